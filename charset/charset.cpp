@@ -32,7 +32,8 @@ uint32_t checkedLength(std::size_t units) {
 
 UString decodeSingleByte(const unsigned char* bytes, std::size_t size, int32_t param) {
   if (size == 0) return UString();
-  const ByteToUnicodeTable* table = param > 1 ? byteToUnicodeTables[param % 100] : nullptr;
+  const SingleByteTables* tables = param > 1 ? singleByteTablesOf(param) : nullptr;
+  const ByteToUnicodeTable* table = tables != nullptr ? tables->decode : nullptr;
   UStringBuffer buffer(checkedLength(size));
   char16_t* out = buffer.data();
   for (std::size_t i = 0; i < size; ++i) {
@@ -142,7 +143,8 @@ char* emptyArray(std::size_t zeroBytes) {
 }
 
 char* encodeSingleByte(const UString& text, int32_t param) {
-  const UnicodeToByteTable& table = unicodeToByteTables[param % 100];
+  const SingleByteTables* tables = singleByteTablesOf(param);
+  const UnicodeToByteTable table = tables != nullptr ? tables->encode : UnicodeToByteTable{nullptr, 0};
   uint32_t length = text.length();
   const char16_t* units = text.units();
   char* out = new char[length + 1];
@@ -206,6 +208,13 @@ char* encodeUtf16(const UString& text, bool littleEndian) {
 }
 
 }  // namespace
+
+const SingleByteTables* singleByteTablesOf(int32_t param) {
+  for (const SingleByteTables& tables : singleByteTables) {
+    if (tables.param == param) return &tables;
+  }
+  return nullptr;
+}
 
 UString decodeBytes(const char* bytes, const char* charset) {
   ResolvedCharset resolved = resolveCharset(charset);

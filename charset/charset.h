@@ -14,8 +14,8 @@ struct CharsetEntry {
   const char* canonicalName;
   const char* aliases;
 };
-// The 24 charsets in lookup order, closed by a row whose canonical name is null.
-extern const CharsetEntry charsetRegistry[25];
+// The 26 charsets in lookup order, closed by a row whose canonical name is null.
+extern const CharsetEntry charsetRegistry[27];
 
 // Decode table of a single-byte charset: the code points of the bytes 0x80 to 0xFF; U+FFFD where the
 // code page leaves a byte undefined.
@@ -28,9 +28,16 @@ struct UnicodeToByteTable {
   const uint8_t* bytes;
   std::size_t size;
 };
-// Both tables of every single-byte charset, at slot (charset parameter % 100); unused slots are empty.
-extern const ByteToUnicodeTable* const byteToUnicodeTables[100];
-extern const UnicodeToByteTable unicodeToByteTables[100];
+// Both tables of one single-byte charset, by its charset parameter (its code page number).
+struct SingleByteTables {
+  int32_t param;
+  const ByteToUnicodeTable* decode;
+  UnicodeToByteTable encode;
+};
+// Every single-byte charset's tables, in parameter order.
+extern const SingleByteTables singleByteTables[22];
+// The tables of the charset with this parameter; null when no single-byte charset has it.
+const SingleByteTables* singleByteTablesOf(int32_t param);
 
 // Resolves a name (canonical or alias, ASCII case-insensitive) to its row. `canonical` (64 bytes)
 // receives the canonical name or stays empty; kind and param are -1 when nothing matched.

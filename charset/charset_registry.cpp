@@ -6,7 +6,7 @@
 
 // Each alias list ends with an empty string: the literal's own terminator follows the last "\0".
 // One literal per alias, so that no "\0" can run into a following digit as an octal escape.
-const CharsetEntry charsetRegistry[25] = {
+const CharsetEntry charsetRegistry[27] = {
     {"ISO-8859-1",
      "csISOLatin1\0"
      "latin1\0"
@@ -196,6 +196,23 @@ const CharsetEntry charsetRegistry[25] = {
      "cp1257\0"
      "cp5353\0"},
     {"windows-1258", "cp1258\0"},
+    // The DOS code page of Central Europe, which Excel's "CSV (MS-DOS)" save writes on a Hungarian system.
+    {"IBM852",
+     "cp852\0"
+     "852\0"
+     "csPCp852\0"
+     "IBM-852\0"
+     "windows-852\0"},
+    // The Mac's Central European script, which Excel's "CSV (Macintosh)" save writes.
+    {"x-mac-centraleurroman",
+     "x-mac-ce\0"
+     "MacCentralEurope\0"
+     "x-MacCentralEurope\0"
+     "MAC-CENTRALEUROPE\0"
+     "mac-ce\0"
+     "cp10029\0"
+     "10029\0"
+     "windows-10029\0"},
     {nullptr, nullptr},
 };
 
@@ -221,8 +238,11 @@ const char* findName(const CharsetEntry& entry, const char* name) {
   return nullptr;
 }
 
-// The decimal number behind the last "-" of a canonical name ("windows-1250" gives 1250).
+// The code page number of a single-byte charset: the decimal number behind the last "-" of its canonical
+// name ("windows-1250" gives 1250), or the number its name does not spell.
 int32_t codePageNumber(const char* canonical) {
+  if (std::strcmp(canonical, "IBM852") == 0) return 852;
+  if (std::strcmp(canonical, "x-mac-centraleurroman") == 0) return 10029;
   const char* dash = std::strrchr(canonical, '-');
   int number = -1;
   if (dash == nullptr || std::sscanf(dash + 1, "%d", &number) != 1) return -1;
@@ -253,7 +273,7 @@ const char* lookupCharset(const char* name, char canonical[64], CharsetKind& kin
     if (matched != nullptr) row = entry;
   }
   if (row == nullptr) return nullptr;
-  // Canonical names are at most 12 characters; the copy is bounded all the same.
+  // Canonical names are at most 21 characters; the copy is bounded all the same.
   std::snprintf(canonical, 64, "%s", row->canonicalName);
   if (std::strcmp(canonical, "UTF-8") == 0) {
     kind = Utf8;

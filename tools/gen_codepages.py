@@ -11,7 +11,9 @@ import codecs
 import os
 import sys
 
-# (slot = charset parameter modulo 100, canonical name, Python codec), in slot order.
+# (charset parameter, canonical name, Python codec), in parameter order. The parameter is the code page
+# number: the number behind the last "-" of the ISO and Windows names, 852 for IBM852, and 10029, the
+# Windows code page of the Mac's Central European script, for x-mac-centraleurroman.
 CHARSETS = [
     (1, "ISO-8859-1", "latin_1"),
     (2, "ISO-8859-2", "iso8859_2"),
@@ -24,15 +26,17 @@ CHARSETS = [
     (9, "ISO-8859-9", "iso8859_9"),
     (13, "ISO-8859-13", "iso8859_13"),
     (15, "ISO-8859-15", "iso8859_15"),
-    (50, "windows-1250", "cp1250"),
-    (51, "windows-1251", "cp1251"),
-    (52, "windows-1252", "cp1252"),
-    (53, "windows-1253", "cp1253"),
-    (54, "windows-1254", "cp1254"),
-    (55, "windows-1255", "cp1255"),
-    (56, "windows-1256", "cp1256"),
-    (57, "windows-1257", "cp1257"),
-    (58, "windows-1258", "cp1258"),
+    (852, "IBM852", "cp852"),
+    (1250, "windows-1250", "cp1250"),
+    (1251, "windows-1251", "cp1251"),
+    (1252, "windows-1252", "cp1252"),
+    (1253, "windows-1253", "cp1253"),
+    (1254, "windows-1254", "cp1254"),
+    (1255, "windows-1255", "cp1255"),
+    (1256, "windows-1256", "cp1256"),
+    (1257, "windows-1257", "cp1257"),
+    (1258, "windows-1258", "cp1258"),
+    (10029, "x-mac-centraleurroman", "mac_latin2"),
 ]
 
 REPLACEMENT = 0xFFFD
@@ -122,14 +126,17 @@ def format_numbers(values, width, per_line):
 def generate():
     decode_tables = []
     encode_tables = []
-    for slot, name, codec in CHARSETS:
+    params = [param for param, _, _ in CHARSETS]
+    if params != sorted(set(params)):
+        raise GeneratorError("charset parameters are not unique and in order")
+    for param, name, codec in CHARSETS:
         if codecs.lookup(codec) is None:
             raise GeneratorError(f"no codec {codec}")
         decode = decode_table(codec)
         encode = encode_map(codec)
         check_tables(name, decode, encode)
-        decode_tables.append((slot, name, decode[0x80:]))
-        encode_tables.append((slot, name, page_table(encode)))
+        decode_tables.append((param, name, decode[0x80:]))
+        encode_tables.append((param, name, page_table(encode)))
 
     decode_bytes = sum(2 * len(table) for _, _, table in decode_tables)
     encode_bytes = sum(len(table) for _, _, table in encode_tables)
@@ -142,13 +149,13 @@ def generate():
     out.append("// clang-format off")
     out.append("")
     out.append("namespace {")
-    for slot, name, table in decode_tables:
+    for _, name, table in decode_tables:
         out.append("")
         out.append(f"// {name}: bytes 0x80 to 0xFF.")
         out.append(f"constexpr ByteToUnicodeTable {c_identifier(name)}_decode = {{{{")
         out.append(format_numbers(table, 4, 8))
         out.append("}};")
-    for slot, name, table in encode_tables:
+    for _, name, table in encode_tables:
         pages = len(table) // 256 - 1
         out.append("")
         out.append(f"// {name}: page map and {pages} page{'s' if pages != 1 else ''}.")
@@ -158,21 +165,10 @@ def generate():
     out.append("")
     out.append("}  // namespace")
     out.append("")
-    decode_by_slot = {slot: name for slot, name, _ in decode_tables}
-    out.append("const ByteToUnicodeTable* const byteToUnicodeTables[100] = {")
-    for slot in range(100):
-        name = decode_by_slot.get(slot)
-        out.append(f"    &{c_identifier(name)}_decode," if name else "    nullptr,")
-    out.append("};")
-    out.append("")
-    out.append("const UnicodeToByteTable unicodeToByteTables[100] = {")
-    for slot in range(100):
-        name = decode_by_slot.get(slot)
-        if name:
-            ident = c_identifier(name)
-            out.append(f"    {{{ident}_encode, sizeof {ident}_encode}},")
-        else:
-            out.append("    {nullptr, 0},")
+    out.append(f"const SingleByteTables singleByteTables[{len(CHARSETS)}] = {{")
+    for param, name, _ in CHARSETS:
+        ident = c_identifier(name)
+        out.append(f"    {{{param}, &{ident}_decode, {{{ident}_encode, sizeof {ident}_encode}}}},")
     out.append("};")
     out.append("")
     out.append("// clang-format on")

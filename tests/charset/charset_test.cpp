@@ -68,6 +68,13 @@ TEST(LookupCharset, ResolvesNamesToTheirRow) {
       {"latin0", "ISO-8859-15", SingleByte, 15},
       {"ISO-8859-13", "ISO-8859-13", SingleByte, 13},
       {"windows-1258", "windows-1258", SingleByte, 1258},
+      // The two that spell no code page number behind a "-": Excel's "CSV (MS-DOS)" and "CSV (Macintosh)".
+      {"IBM852", "IBM852", SingleByte, 852},
+      {"cp852", "IBM852", SingleByte, 852},
+      {"852", "IBM852", SingleByte, 852},
+      {"x-mac-centraleurroman", "x-mac-centraleurroman", SingleByte, 10029},
+      {"x-mac-ce", "x-mac-centraleurroman", SingleByte, 10029},
+      {"MacCentralEurope", "x-mac-centraleurroman", SingleByte, 10029},
   };
   for (const LookupCase& c : cases) {
     char canonical[64] = "junk";
@@ -93,6 +100,8 @@ TEST(LookupCharset, UnrecognisedNamesLeaveNothingBehind) {
                          "latin",
                          "ISO-8859-10",
                          "windows-1249",
+                         "IBM-8520",
+                         "x-mac",
                          "cp1250x",
                          "csISOLatin1csISOLatin2",
                          longName.c_str(),
@@ -159,6 +168,10 @@ const AliasRow aliasRows[] = {
     {"windows-1256", {"cp1256"}},
     {"windows-1257", {"cp1257", "cp5353"}},
     {"windows-1258", {"cp1258"}},
+    {"IBM852", {"cp852", "852", "csPCp852", "IBM-852", "windows-852"}},
+    {"x-mac-centraleurroman",
+     {"x-mac-ce", "MacCentralEurope", "x-MacCentralEurope", "MAC-CENTRALEUROPE", "mac-ce", "cp10029", "10029",
+      "windows-10029"}},
 };
 
 std::string lowerAscii(std::string text) {
@@ -292,6 +305,13 @@ TEST(DecodeBytes, FollowsTheRulesOfEachKind) {
       {"no-such-charset", "\x80\xF5", u"\u0080\u00F5"},
       {"", "\xA4", u"\u00A4"},
       {"ISO-8859-15", "\xA4", u"\u20AC"},
+      // The Hungarian letters áéíóöőúüű ÁÉÍÓÖŐÚÜŰ in the DOS and the Mac code page of Central Europe.
+      {"IBM852", "\xA0\x82\xA1\xA2\x94\x8B\xA3\x81\xFB\xB5\x90\xD6\xE0\x99\x8A\xE9\x9A\xEB",
+       u"\u00E1\u00E9\u00ED\u00F3\u00F6\u0151\u00FA\u00FC\u0171\u00C1\u00C9\u00CD\u00D3\u00D6\u0150\u00DA"
+       u"\u00DC\u0170"},
+      {"x-mac-centraleurroman", "\x87\x8E\x92\x97\x9A\xCE\x9C\x9F\xF5\xE7\x83\xEA\xEE\x85\xCC\xF2\x86\xF4",
+       u"\u00E1\u00E9\u00ED\u00F3\u00F6\u0151\u00FA\u00FC\u0171\u00C1\u00C9\u00CD\u00D3\u00D6\u0150\u00DA"
+       u"\u00DC\u0170"},
   };
   for (const DecodeCase& c : cases) {
     std::string shown = ::testing::PrintToString(c.bytes) + " in " + c.charset;

@@ -86,6 +86,11 @@ std::vector<const char*> singleByteCharsets() {
   return names;
 }
 
+// The name iconv knows a charset by: glibc spells the Mac's Central European script its own way.
+const char* iconvName(const char* charset) {
+  return std::strcmp(charset, "x-mac-centraleurroman") == 0 ? "MAC-CENTRALEUROPE" : charset;
+}
+
 // Where glibc's iconv departs from the published code page on purpose.
 struct KnownDeparture {
   const char* charset;
@@ -112,7 +117,7 @@ bool decomposesOnEncoding(const char* charset) {
 
 TEST(CodePagesAgainstIconv, EveryHighByteDecodesAsIconvDecodesIt) {
   for (const char* charset : singleByteCharsets()) {
-    IconvConverter toUnicode("UTF-16LE", charset);
+    IconvConverter toUnicode("UTF-16LE", iconvName(charset));
     ASSERT_TRUE(toUnicode.valid()) << charset;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
       const std::string input(1, static_cast<char>(byte));
@@ -133,7 +138,7 @@ TEST(CodePagesAgainstIconv, EveryHighByteDecodesAsIconvDecodesIt) {
 
 TEST(CodePagesAgainstIconv, EveryBmpUnitEncodesAsIconvEncodesIt) {
   for (const char* charset : singleByteCharsets()) {
-    IconvConverter fromUnicode(charset, "UTF-16LE");
+    IconvConverter fromUnicode(iconvName(charset), "UTF-16LE");
     ASSERT_TRUE(fromUnicode.valid()) << charset;
     std::u16string all;
     for (uint32_t unit = 1; unit <= 0xFFFF; ++unit) all.push_back(static_cast<char16_t>(unit));
