@@ -164,9 +164,13 @@ inline bool isUsualByteKey(const FieldText<char> (&texts)[kItemColumns], bool wi
 // needs TEKOD, UKOD, RTA/FTA and, on form 2010, SZAORSZ; TEKOD (its blanks dropped, as the nomenclature
 // prints "8471 30 00") up to eight digits, UKOD up to two, the countries two letters, and a PADO that
 // starts with its country's two letters. Codes are checked for their form only: the declaration file
-// holds nothing the office would refuse for its form, and a row shifted by a column is caught.
+// holds nothing the office would refuse for its form, and a row shifted by a column is caught. No code
+// holds a quote: one typed in a key cell outside a quoted cell (`84"7130`, on a Hungarian keyboard the
+// shifted 2) reads as a blank, which TEKOD would drop, so such a cell (a bit of `typedQuoteFields`) is
+// of the wrong form.
 template <typename Unit>
-KeyCheck checkItemKey(const RunContext& run, FieldText<Unit> (&texts)[kItemColumns], Unit (&goodsRoom)[8]) {
+KeyCheck checkItemKey(const RunContext& run, FieldText<Unit> (&texts)[kItemColumns], Unit (&goodsRoom)[8],
+                      uint32_t typedQuoteFields) {
   const bool withPartner = run.formCode == 2010;
   if constexpr (sizeof(Unit) == 1) {
     if (isUsualByteKey(texts, withPartner)) return {KeyVerdict::Goods};
@@ -185,16 +189,21 @@ KeyCheck checkItemKey(const RunContext& run, FieldText<Unit> (&texts)[kItemColum
   if (member.length == 0) return {KeyVerdict::MissingCell, MEMBER_STATE};
   if (withPartner && origin.length == 0) return {KeyVerdict::MissingCell, SZAORSZ};
 
-  if (!isGoodsCode(texts[TEKOD], goodsRoom)) return {KeyVerdict::WrongForm, TEKOD};
-  if (transaction.length > 2 || !isDigitUnit(transaction.units[0]) ||
+  const auto typed = [typedQuoteFields](Column column) { return (typedQuoteFields >> column & 1) != 0; };
+  if (typed(TEKOD) || !isGoodsCode(texts[TEKOD], goodsRoom)) return {KeyVerdict::WrongForm, TEKOD};
+  if (typed(UKOD) || transaction.length > 2 || !isDigitUnit(transaction.units[0]) ||
       !isDigitUnit(transaction.units[transaction.length - 1])) {
     return {KeyVerdict::WrongForm, UKOD};
   }
-  if (member.length != 2 || !startsWithCountry(member)) return {KeyVerdict::WrongForm, MEMBER_STATE};
-  if (origin.length != 0 && (origin.length != 2 || !startsWithCountry(origin))) {
+  if (typed(MEMBER_STATE) || member.length != 2 || !startsWithCountry(member)) {
+    return {KeyVerdict::WrongForm, MEMBER_STATE};
+  }
+  if (typed(SZAORSZ) || (origin.length != 0 && (origin.length != 2 || !startsWithCountry(origin)))) {
     return {KeyVerdict::WrongForm, SZAORSZ};
   }
-  if (withPartner && partner.length != 0 && !startsWithCountry(partner)) return {KeyVerdict::WrongForm, PADO};
+  if (withPartner && (typed(PADO) || (partner.length != 0 && !startsWithCountry(partner)))) {
+    return {KeyVerdict::WrongForm, PADO};
+  }
   return {KeyVerdict::Goods};
 }
 

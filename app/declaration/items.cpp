@@ -124,7 +124,7 @@ LineOutcome mergeItemLine(RunContext& run, const LineFields& fields, const Unit*
   }
   // Holds TEKOD without its blanks until the key is packed.
   Unit goodsRoom[8];
-  const KeyCheck check = checkItemKey(run, texts, goodsRoom);
+  const KeyCheck check = checkItemKey(run, texts, goodsRoom, fields.typedQuoteFields);
   if (check.verdict == KeyVerdict::Nothing) return LineOutcome::Continue;
   if (check.verdict != KeyVerdict::Goods) {
     if (check.verdict == KeyVerdict::MissingCell) {

@@ -48,6 +48,21 @@ bool isUtf8(const char* charset) {
   return kind == Utf8;
 }
 
+// Units are sixteen bits and the decoder keeps the low sixteen bits of a character beyond U+FFFF, so
+// U+1003B would read as ';': each such character becomes the one unit U+FFFD instead, a character the
+// declaration cannot hold. `units` are what the decoder gave for the well-formed `raw`, one unit for
+// each character after a leading byte-order mark.
+void replaceBeyondUFFFF(const RawLine& raw, char16_t* units) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(raw.bytes);
+  std::size_t i = raw.size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+  for (std::size_t unit = 0; i < raw.size; ++unit) {
+    const unsigned char lead = bytes[i];
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (length == 4) units[unit] = 0xFFFD;
+    i += length;
+  }
+}
+
 }  // namespace
 
 LineReader::LineReader(const char* bytes, std::size_t size, const char* charset)
@@ -78,14 +93,14 @@ ReadLine::Damage LineReader::appendDecoded(const RawLine& raw) {
   }
   // The decoder reads overlong forms, surrogates and values beyond U+10FFFF too: C0 BB as a ';' that
   // would split a cell, C0 8A as a line end that would split a row, F4 90 80 80 as a NUL. No editor shows
-  // them so, and a stray byte of another code page in a file with the UTF-8 mark is no letter either.
-  // Units are sixteen bits and the decoder keeps the low sixteen bits of a character beyond U+FFFF, so
-  // U+1003B would be read as ';': no declaration holds one, and none is read. In the single-byte charsets
-  // every byte from 0x80 on is a character.
-  if (utf8_ && utf8Form(raw.bytes, raw.size) != Utf8Form::WellFormed)
-    return ReadLine::Damage::InvalidSequence;
+  // them so, and a stray byte of another code page in a file with the UTF-8 mark is no letter either. In
+  // the single-byte charsets every byte from 0x80 on is a character.
+  const Utf8Form form = utf8_ ? utf8Form(raw.bytes, raw.size) : Utf8Form::WellFormed;
+  if (form == Utf8Form::IllFormed) return ReadLine::Damage::InvalidSequence;
   const UString decoded = decodeBytes(raw.bytes, raw.size, charset_);
+  const std::size_t at = units_.size();
   units_.insert(units_.end(), decoded.units(), decoded.units() + decoded.length());
+  if (form == Utf8Form::BeyondUFFFF) replaceBeyondUFFFF(raw, units_.data() + at);
   return ReadLine::Damage::None;
 }
 
@@ -96,6 +111,7 @@ void LineReader::setFields(LineFields& fields, const char16_t* units, std::size_
   fields.count = count;
   fields.quoted = quoted;
   fields.breakCount = breakCount;
+  fields.typedQuoteFields = 0;
   fields.bytes = bytes;
   fields.errorMarks = true;
 }

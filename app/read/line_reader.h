@@ -26,6 +26,9 @@ struct LineFields {
   bool quoted = false;
   // Line ends inside quoted cells that the line holds (each read as one blank).
   std::size_t breakCount = 0;
+  // Fields (bit n for field n, of the first 32) in which a '"' stands as typed text, outside a quoted
+  // cell: it reads as a blank there, as every quote does.
+  uint32_t typedQuoteFields = 0;
   // For a line of ASCII bytes without quotes: its bytes, one a unit, where the spans hold as they do in
   // `units`; null for any other line. The spans alone say where fields end: a separating ',' stays a ','.
   const char* bytes = nullptr;
@@ -58,9 +61,9 @@ struct ReadLine {
   int32_t number = 0;
   // The number of its last physical line.
   int32_t lastNumber = 0;
-  // A physical line held a NUL byte, or, read as UTF-8, bytes that are not well-formed UTF-8 or a
-  // character beyond U+FFFF, which sixteen-bit units cannot hold; `number` is that physical line's number
-  // and nothing else of the line is given.
+  // A physical line held a NUL byte, or, read as UTF-8, bytes that are not well-formed UTF-8; `number`
+  // is that physical line's number and nothing else of the line is given. A well-formed character beyond
+  // U+FFFF, which sixteen-bit units cannot hold, is no damage: it reads as U+FFFD.
   enum class Damage { None, NulByte, InvalidSequence } damage = Damage::None;
   // The line goes to a handler: not a comment (a line starting with '#', unless its first field is a
   // spreadsheet's error value), not a line in braces, not a line of empty fields.
@@ -137,6 +140,8 @@ class LineReader {
   // while a line with quotes is read.
   std::vector<uint32_t> separators_;
   std::vector<uint32_t> doubled_;
+  // Quotes typed as text outside quoted cells, by position, while a line with quotes is read.
+  std::vector<uint32_t> typedQuotes_;
   FieldSeparator separator_ = FieldSeparator::Semicolon;
   bool separatorDecided_ = false;
   // While the separator is undecided, a line with quotes as it stood before they were read.

@@ -22,9 +22,10 @@ struct CellScan {
 };
 
 // Reads the units from `i` up to `length`: records each separator of `set` that stands outside quoted cells,
-// and the second quote of each doubled quote inside them.
+// the second quote of each doubled quote inside them, and each quote typed as text outside them.
 void scanCells(const char16_t* units, uint32_t i, uint32_t length, SeparatorSet set, CellScan& scan,
-               std::vector<uint32_t>& separators, std::vector<uint32_t>& doubled) {
+               std::vector<uint32_t>& separators, std::vector<uint32_t>& doubled,
+               std::vector<uint32_t>& typed) {
   // In locals: the vectors written below could alias `scan` for all the compiler knows.
   CellState state = scan.state;
   uint32_t opener = scan.opener;
@@ -46,6 +47,7 @@ void scanCells(const char16_t* units, uint32_t i, uint32_t length, SeparatorSet 
       opener = i;
       doubledBefore = doubled.size();
     } else if (!isBlankUnit(unit)) {
+      if (unit == u'"') typed.push_back(i);
       state = CellState::InField;
     }
   }
@@ -53,12 +55,15 @@ void scanCells(const char16_t* units, uint32_t i, uint32_t length, SeparatorSet 
 }
 
 // A cell still open at the end of the units: its opening quote was an ordinary one, and the rest is read
-// unquoted.
+// unquoted, every quote in it typed as text.
 void readRestUnquoted(const char16_t* units, uint32_t length, SeparatorSet set, const CellScan& scan,
-                      std::vector<uint32_t>& separators, std::vector<uint32_t>& doubled) {
+                      std::vector<uint32_t>& separators, std::vector<uint32_t>& doubled,
+                      std::vector<uint32_t>& typed) {
   doubled.resize(scan.doubledBefore);
+  typed.push_back(scan.opener);
   for (uint32_t j = scan.opener + 1; j < length; ++j) {
     if (separates(units[j], set)) separators.push_back(j);
+    if (units[j] == u'"') typed.push_back(j);
   }
 }
 
@@ -79,10 +84,11 @@ bool LineReader::decideSeparator(ReadLine& line, const RawLine& raw) {
     const auto length = static_cast<uint32_t>(firstUnits_.size());
     std::vector<uint32_t> separators;
     std::vector<uint32_t> doubled;
+    std::vector<uint32_t> typed;
     CellScan scan;
-    scanCells(firstUnits_.data(), firstBegin_, length, any, scan, separators, doubled);
+    scanCells(firstUnits_.data(), firstBegin_, length, any, scan, separators, doubled, typed);
     if (scan.state == CellState::InQuote)
-      readRestUnquoted(firstUnits_.data(), length, any, scan, separators, doubled);
+      readRestUnquoted(firstUnits_.data(), length, any, scan, separators, doubled, typed);
     SeparatorSet seen = 0;
     for (uint32_t at : separators) seen |= SeparatorSet{1} << firstUnits_[at];
     separator_ = fileSeparator((seen & kSemicolonBit) != 0, (seen & kCommaBit) != 0, (seen & kTabBit) != 0);
@@ -110,12 +116,13 @@ bool LineReader::decideSeparator(ReadLine& line, const RawLine& raw) {
 ReadLine::Damage LineReader::readQuoted(ReadLine& line, uint32_t begin) {
   separators_.clear();
   doubled_.clear();
+  typedQuotes_.clear();
   const SeparatorSet set = separatorsOf(separator_);
   CellScan scan;
   uint32_t i = begin;
   for (;;) {
     const uint32_t length = static_cast<uint32_t>(units_.size());
-    scanCells(units_.data(), i, length, set, scan, separators_, doubled_);
+    scanCells(units_.data(), i, length, set, scan, separators_, doubled_, typedQuotes_);
     i = length;
     if (scan.state != CellState::InQuote) break;
     if (quotesEnd_ > cutter_.position()) {
@@ -133,7 +140,7 @@ ReadLine::Damage LineReader::readQuoted(ReadLine& line, uint32_t begin) {
       }
       continue;
     }
-    readRestUnquoted(units_.data(), length, set, scan, separators_, doubled_);
+    readRestUnquoted(units_.data(), length, set, scan, separators_, doubled_, typedQuotes_);
     break;
   }
   if (!separatorDecided_) {
@@ -163,6 +170,7 @@ void LineReader::dropDoubledQuotes() {
   };
   moveDown(separators_);
   moveDown(breaks_);
+  moveDown(typedQuotes_);
   uint32_t kept = doubled_[0];
   std::size_t k = 0;
   for (uint32_t j = doubled_[0]; j < units_.size(); ++j) {
@@ -200,7 +208,15 @@ void LineReader::splitFields(ReadLine& line, uint32_t begin, uint32_t end) {
   }
 
   spans_.clear();
+  uint32_t typedQuoteFields = 0;
   if (begin < end) {
+    // The field of each typed quote: the separators between fields that stand before it.
+    std::size_t field = 0;
+    std::size_t k = 0;
+    for (uint32_t at : typedQuotes_) {
+      for (; k < kept && separators_[k] < at; ++k) field += units[separators_[k]] == separator ? 1 : 0;
+      if (at >= begin && at < end && field < 32) typedQuoteFields |= uint32_t{1} << field;
+    }
     uint32_t start = begin;
     for (std::size_t k = 0; k < kept; ++k) {
       const uint32_t at = separators_[k];
@@ -220,4 +236,5 @@ void LineReader::splitFields(ReadLine& line, uint32_t begin, uint32_t end) {
   line.length = end - begin;
   line.content = isContent(line.units, line.length, spans_.data(), spans_.size());
   setFields(line.fields, line.units, spans_.size(), true, breakCount, nullptr);
+  line.fields.typedQuoteFields = typedQuoteFields;
 }

@@ -29,8 +29,8 @@ TEST(Run, TheProvidersIdentifierIsEightDigits) {
 }
 
 // Bytes the decoder would read as ASCII though they are no UTF-8 (overlong forms, a surrogate, values
-// beyond U+10FFFF) or as the low bits of a character beyond U+FFFF: an entry on their line wherever it
-// stands, and nothing read after it. C0 BB would split the cell it stands in as a ';'.
+// beyond U+10FFFF): an entry on their line wherever it stands, and nothing read after it. C0 BB would
+// split the cell it stands in as a ';'.
 TEST(Run, IllFormedUtf8IsNeverReadAsText) {
   const struct {
     const char* name;
@@ -44,7 +44,6 @@ TEST(Run, IllFormedUtf8IsNeverReadAsText) {
       {"F4 90 80 80, NUL", "\xF4\x90\x80\x80"},
       {"C0 80, NUL", "\xC0\x80"},
       {"ED A0 80, a surrogate", "\xED\xA0\x80"},
-      {"F0 90 80 BB, U+1003B", "\xF0\x90\x80\xBB"},
   };
   for (const auto& form : forms) {
     SCOPED_TRACE(form.name);
@@ -57,6 +56,40 @@ TEST(Run, IllFormedUtf8IsNeverReadAsText) {
     expectRun({"in a comment line", "# note " + form.bytes + "\r\n" + kOpening2012, false,
                entry(1, kInvalidSequence)});
   }
+}
+
+// A well-formed character beyond U+FFFF (an emoji) is one character the declaration cannot hold: U+FFFD,
+// written '?' in a kept cell, neither a digit of a number nor of a code, nothing in a comment or a column
+// that is not read; never an entry of its own, never its low sixteen bits (U+1003B would be a ';', U+1000A
+// a line end, U+10031 a '1').
+TEST(Run, ACharacterBeyondUFFFFIsOneCharacterTheDeclarationCannotHold) {
+  const std::string smile = "\xF0\x9F\x98\x80";
+  const std::string semicolonBits = "\xF0\x90\x80\xBB";
+  const std::string lineEndBits = "\xF0\x90\x80\x8A";
+  const std::string digitBits = "\xF0\x90\x80\xB1";
+  const std::string id2010 = "0;1\r\n2010;12345678;12345678;2021;6;";
+  const Case cases[] = {
+      {"in a comment line", "# note " + smile + "\r\n" + kOpening2012, true, kSections2012 + kFtaHeader},
+      {"in a column that is not read",
+       kOpening2012 + "1;1;1;DE;CN;1;;;;;note " + smile + semicolonBits + "\r\n2;1;1;DE;CN;2\r\n", true,
+       kSections2012 + kFtaHeader + "00001;00000001;01;DE;CN;3;;;\r\n"},
+      {"in a kept cell", id2010 + "Kiss " + smile + semicolonBits + " Anna;x" + lineEndBits + "\r\n1;1\r\n",
+       true, sections("2010;12345678;12345678;21;06;Kiss ?? Anna;x?;;;;;;;;") + kRtaHeader},
+      {"in a quoted cell that goes on over a line end",
+       id2010 + "\"Kiss " + semicolonBits + "\r\nAnna " + smile + "\";x\r\n1;1\r\n", true,
+       sections("2010;12345678;12345678;21;06;Kiss ? Anna ?;x;;;;;;;;") + kRtaHeader},
+      {"after a byte-order mark and before U+FEFF",
+       "\xEF\xBB\xBF# " + smile + "\r\n" + id2010 + smile +
+           "\xEF\xBB\xBF"
+           "Kiss\r\n1;1\r\n",
+       true, sections("2010;12345678;12345678;21;06;??Kiss;;;;;;;;;") + kRtaHeader},
+      {"in a partner", kOpening2010 + "1;1;1;DE;CN;1;;;;DE" + lineEndBits + "1\r\n", true,
+       kSections2010 + kRtaHeader + "00001;00000001;01;DE;CN;1;;;;DE?1\r\n"},
+      {"in a quantity", kOpening2012 + "1;1;1;DE;CN;1" + digitBits + "\r\n", false, entry(4, kInvalidNumber)},
+      {"in a goods code", kOpening2012 + "1;1" + digitBits + ";1;DE;CN;1\r\n", false,
+       entry(4, message::kInvalidItemCode)},
+  };
+  for (const Case& row : cases) expectRun(row);
 }
 
 // A file that starts with the UTF-8 byte-order mark is UTF-8 whatever follows: a byte of another code page

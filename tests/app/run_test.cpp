@@ -111,7 +111,7 @@ TEST(Run, SpreadsheetExports) {
        sections("2010;12345678;12345678;21;06;Kiss Anna;;;;;;;;J\xFAniusi m\xE1sodik  sor;42") + kRtaHeader +
            kWorkedRows},
       {"an opening quote that never closes is an ordinary one",
-       kOpening2012 + "1;\"8471300;11;DE;CN;1\r\n2;8471300;11;DE;CN;12\r\n", true,
+       kOpening2012 + "1;8471300;11;DE;CN;\"1\r\n2;8471300;11;DE;CN;12\r\n", true,
        kSections2012 + kFtaHeader + "00001;08471300;11;DE;CN;13;;;\r\n"},
       {"a quote after a number is a blank", kOpening2012 + "1;8471300;11;DE;CN;12\"\r\n", true,
        kSections2012 + kFtaHeader + "00001;08471300;11;DE;CN;12;;;\r\n"},

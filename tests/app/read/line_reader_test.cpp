@@ -171,9 +171,9 @@ TEST(LineReader, AQuotedCellGoesOnOverLineEndsWhenAQuoteFollows) {
   for (const auto& row : rows) EXPECT_EQ(readAll(row.image), row.lines) << row.image;
 }
 
-// Read as UTF-8, a physical line that is not well-formed UTF-8, or holds a character beyond U+FFFF that
-// sixteen-bit units would cut to its low bits, is damaged, also within a quoted cell; read in a single-byte
-// charset, the same bytes are letters.
+// Read as UTF-8, a physical line that is not well-formed UTF-8 is damaged, also within a quoted cell; read
+// in a single-byte charset, the same bytes are letters. A well-formed character beyond U+FFFF, which
+// sixteen-bit units would cut to its low bits, is one U+FFFD.
 TEST(LineReader, ALineThatIsNotWellFormedUtf8IsDamaged) {
   const struct {
     std::string image;
@@ -187,8 +187,12 @@ TEST(LineReader, ALineThatIsNotWellFormedUtf8IsDamaged) {
        "UTF-8",
        {{1, 1, true, {"0", "1"}}, {2, 2, false, {}, true}}},
       {"x\na;\"b\nc\xED\xA0\x80\"", "UTF-8", {{1, 1, true, {"x"}}, {3, 3, false, {}, true}}},
-      {"a;\xF0\x90\x80\xBB", "UTF-8", {{1, 1, false, {}, true}}},  // U+1003B, whose low bits are ';'
-      {"\xC3\xA9;\xC3", "UTF-8", {{1, 1, false, {}, true}}},       // a sequence cut by the line's end
+      // U+1003B, whose low bits are ';', and U+1F600, also in a quoted cell over a line end and after a mark.
+      {"a;\xF0\x90\x80\xBB", "UTF-8", {{1, 1, true, {"a", "\xEF\xBF\xBD"}}}},
+      {"\xEF\xBB\xBF\xF0\x9F\x98\x80;\"b\xF0\x90\x80\xBB\n\xF0\x90\x80\x8A\"",
+       "UTF-8",
+       {{1, 2, true, {"\xEF\xBF\xBD", "b\xEF\xBF\xBD \xEF\xBF\xBD"}}}},
+      {"\xC3\xA9;\xC3", "UTF-8", {{1, 1, false, {}, true}}},  // a sequence cut by the line's end
       {"\xEF\xBB\xBF\xC5\x91;\xEF\xBF\xBF", "UTF-8", {{1, 1, true, {"\xC5\x91", "\xEF\xBF\xBF"}}}},
   };
   for (const auto& row : rows) EXPECT_EQ(readAll(row.image, row.charset), row.lines) << row.image;
