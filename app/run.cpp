@@ -182,6 +182,9 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
     if (summary.utf16Mark) {
       run.lineNumber = 1;
       run.report(message::kUtf16);
+    } else if (summary.codePageUnclear) {
+      run.lineNumber = 1;
+      run.report(message::kUnclearCodePage);
     } else if (twoPasses) {
       if (betweenInputReads()) betweenInputReads()();
       inputRead = std::fseek(in, 0, SEEK_SET) == 0;

@@ -59,6 +59,17 @@ inline constexpr const char* kUtf16 =
     "A f\xE1jl UTF-16 k\xF3"
     "dol\xE1s\xFA (Unicode sz\xF6veg); mentse CSV UTF-8 vagy CSV form\xE1tumban.\n"
     "The file is in UTF-16 (Unicode text); save it as CSV UTF-8 or CSV.";
+// A file that is not UTF-8 whose letters fit more than one of the code pages Hungarian saves use (Excel's
+// "CSV", "CSV (MS-DOS)" and "CSV (Macintosh)"), or one too little: read in the wrong one, its letters would
+// turn into other letters.
+inline constexpr const char* kUnclearCodePage =
+    "A f\xE1jl k\xF3"
+    "dlapja nem \xE1llap\xEDthat\xF3 meg biztosan (Windows-1250, MS-DOS 852 vagy Mac "
+    "k\xF6z\xE9p-eur\xF3pai); "
+    "mentse CSV UTF-8 form\xE1tumban.\n"
+    "The file's code page cannot be told for certain (Windows-1250, MS-DOS 852 or Mac Central European); "
+    "save "
+    "it as CSV UTF-8.";
 // Bytes that are not well-formed UTF-8 in a file read as UTF-8: an overlong form, an encoded surrogate,
 // a value beyond U+10FFFF, or a stray byte of another code page in a file with the UTF-8 mark.
 inline constexpr const char* kInvalidByteSequence =

@@ -115,14 +115,29 @@ void InputScan::add(const char* bytes, std::size_t size) {
   std::size_t quoteWord = size;
   std::size_t i = 0;
   // Bytes from `from` on, `pastAscii` when any is above 0x7F.
-  const auto takePiece = [this, data](std::size_t from, std::size_t count, bool pastAscii) {
+  if (size == 0) return;
+  if (held_ >= 0) evidence_.look(heldBefore_, static_cast<unsigned char>(held_), data[0]);
+  held_ = -1;
+  // Line ends for the Mac's saves, which end every line in a lone CR; found in the first block nearly always.
+  sawCr_ = sawCr_ || std::memchr(data, '\r', size) != nullptr;
+  sawLf_ = sawLf_ || std::memchr(data, '\n', size) != nullptr;
+  const auto takePiece = [this, data, size](std::size_t from, std::size_t count, bool pastAscii) {
     if (!pastAscii) {
       if (pending_ > 0) pending_ = -1;
       return;
     }
     if (pending_ >= 0) pending_ = followUtf8(data + from, count, pending_);
-    for (std::size_t k = from; k < from + count; ++k)
-      windowsBytes_ = windowsBytes_ || (data[k] >= 0x80 && data[k] <= 0x9F);
+    for (std::size_t k = from; k < from + count; ++k) {
+      if (data[k] < 0x80) continue;
+      windowsBytes_ = windowsBytes_ || data[k] <= 0x9F;
+      const int before = k > 0 ? data[k - 1] : lastByte_;
+      if (k + 1 < size) {
+        evidence_.look(before, data[k], data[k + 1]);
+      } else {
+        heldBefore_ = before;
+        held_ = data[k];
+      }
+    }
   };
 #if defined(__SSE2__)
   // Sixty-four bytes at a time: one test for a byte above 0x7F, which nearly every block of a declaration
@@ -169,6 +184,7 @@ void InputScan::add(const char* bytes, std::size_t size) {
       break;
     }
   }
+  lastByte_ = data[size - 1];
   size_ += size;
 }
 
@@ -178,7 +194,25 @@ InputSummary InputScan::summary() const {
   // The UTF-8 byte-order mark decides: one pasted byte of another code page must not make the whole file
   // that code page, its mark text on the first line.
   const bool utf8Mark = size_ >= 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF;
-  summary.charset = utf8Mark || pending_ >= 0 ? "UTF-8" : windowsBytes_ ? "windows-1250" : "ISO-8859-2";
+  summary.charset = windowsBytes_ ? "windows-1250" : "ISO-8859-2";
+  if (utf8Mark || pending_ >= 0) {
+    summary.charset = "UTF-8";
+  } else {
+    // A byte above 0x7F held at the end has no letter after it: it is no evidence.
+    switch (evidence_.verdict(sawCr_ && !sawLf_)) {
+      case CodePageVerdict::Dos852:
+        summary.charset = "IBM852";
+        break;
+      case CodePageVerdict::MacCentralEurope:
+        summary.charset = "x-mac-centraleurroman";
+        break;
+      case CodePageVerdict::Unclear:
+        summary.codePageUnclear = true;
+        break;
+      case CodePageVerdict::Latin2:
+        break;
+    }
+  }
   summary.quotesEnd = quotesEnd_;
   summary.utf16Mark =
       size_ >= 2 && ((head_[0] == 0xFF && head_[1] == 0xFE) || (head_[0] == 0xFE && head_[1] == 0xFF));
