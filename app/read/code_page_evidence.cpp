@@ -16,6 +16,8 @@ constexpr uint8_t kUpper = 2;
 struct ByteMeaning {
   uint8_t letterCase = 0;
   bool hungarian = false;
+  // A space or a punctuation mark, which may stand between two words.
+  bool spaceOrPunctuation = false;
 };
 
 struct ByteMeanings {
@@ -35,11 +37,16 @@ bool isHungarianLetter(char16_t unit) {
   return false;
 }
 
-uint8_t letterCaseOf(char16_t unit) {
+// The general categories Lu, Ll, Zs and Pc to Po.
+constexpr uint8_t kUppercaseLetter = 0;
+constexpr uint8_t kLowercaseLetter = 1;
+constexpr uint8_t kSpaceSeparator = 9;
+constexpr uint8_t kFirstPunctuation = 19;
+constexpr uint8_t kLastPunctuation = 25;
+
+uint8_t categoryOf(char16_t unit) {
   const CharProperties* properties = findCharProperties(unit);
-  if (properties == nullptr) return 0;
-  // General categories Lu and Ll.
-  return properties->generalCategory == 0 ? kUpper : properties->generalCategory == 1 ? kLower : 0;
+  return properties == nullptr ? 0xFF : properties->generalCategory;
 }
 
 char16_t decoded(int32_t codePage, unsigned char byte) {
@@ -48,7 +55,13 @@ char16_t decoded(int32_t codePage, unsigned char byte) {
 
 ByteMeaning meaningIn(int32_t codePage, unsigned char byte) {
   const char16_t unit = decoded(codePage, byte);
-  return ByteMeaning{letterCaseOf(unit), isHungarianLetter(unit)};
+  const uint8_t category = categoryOf(unit);
+  const uint8_t letterCase = category == kUppercaseLetter   ? kUpper
+                             : category == kLowercaseLetter ? kLower
+                                                            : 0;
+  return ByteMeaning{
+      letterCase, isHungarianLetter(unit),
+      category == kSpaceSeparator || (category >= kFirstPunctuation && category <= kLastPunctuation)};
 }
 
 const std::array<ByteMeanings, 128>& byteMeanings() {
@@ -88,17 +101,24 @@ bool fits(uint8_t letterCase, uint8_t wanted) {
 void CodePageEvidence::look(int before, unsigned char byte, int after) {
   const auto letterish = [](int c) { return c >= 0x80 || isAsciiLetter(c); };
   if (!letterish(before) || !letterish(after)) return;
+  // A lower-case letter before and a capital after is where two words meet (`Alfa Kft` with a no-break
+  // space), never inside a word.
+  if (asciiCase(before) == kLower && asciiCase(after) == kUpper) return;
   const uint8_t wanted = asciiCase(before) == asciiCase(after) ? asciiCase(before) : 0;
   const ByteMeanings& m = byteMeanings()[byte - 0x80];
   const bool latinLetter = fits(m.latin.letterCase, wanted);
   const bool latin = m.latin.hungarian && latinLetter;
   const bool dos = m.dos.hungarian && fits(m.dos.letterCase, wanted);
   const bool mac = m.mac.hungarian && fits(m.mac.letterCase, wanted);
-  dosMisfits_ += fits(m.dos.letterCase, wanted) ? 0 : 1;
-  macMisfits_ += fits(m.mac.letterCase, wanted) ? 0 : 1;
+  // Between two words a space or a punctuation mark may stand too; a symbol or a letter of the wrong case
+  // would not.
+  dosMisfits_ += fits(m.dos.letterCase, wanted) || m.dos.spaceOrPunctuation ? 0 : 1;
+  macMisfits_ += fits(m.mac.letterCase, wanted) || m.mac.spaceOrPunctuation ? 0 : 1;
   const auto count = [&](Tally& tally, bool macToo) {
     const bool macHere = macToo && mac;
-    if (!latinLetter && (dos || macHere)) {
+    // With the Mac's line ends, its letters that Windows-1250 reads as other letters (`š` for `ö`) count
+    // too.
+    if ((!latinLetter && (dos || macHere)) || (macHere && !dos && !latin)) {
       if (dos && macHere) {
         ++tally.both;
       } else if (dos) {
@@ -106,11 +126,12 @@ void CodePageEvidence::look(int before, unsigned char byte, int after) {
         tally.dosBytes.set(byte - 0x80);
       } else {
         ++tally.mac;
-        tally.macBytes.set(byte - 0x80);
       }
       tally.strangeInLatin += m.latinPunctuation ? 0 : 1;
     }
     if (latin && !dos && !macHere) ++tally.latin;
+    if (latin && !dos) ++tally.latinNotDos;
+    if (latin && !macHere) ++tally.latinNotMac;
   };
   count(withMac_, true);
   count(withoutMac_, false);
@@ -124,15 +145,16 @@ CodePageVerdict CodePageEvidence::verdictOf(const Tally& tally, bool withMac) co
   const std::size_t evidence = tally.dos + tally.mac + tally.both;
   // Nothing but what Windows-1250 reads as letters: as such files were always read.
   if (evidence == 0) return CodePageVerdict::Latin2;
-  // One code page only, from at least two different letters, and a letter of the right case wherever
-  // a byte stands between letters.
-  if (tally.latin == 0) {
-    if (tally.mac == 0 && tally.dosBytes.count() >= 2 && dosMisfits_ == 0) return CodePageVerdict::Dos852;
-    if (withMac && tally.dos == 0 && tally.macBytes.count() >= 2 && macMisfits_ == 0)
-      return CodePageVerdict::MacCentralEurope;
-  }
+  // One code page only, from at least two different letters (a no-break space of Windows-1250 between two
+  // words is an `á` of 852), and nowhere between letters a symbol or a letter of the wrong case.
+  // Every Hungarian letter of Windows-1250 between letters must be one of the code page read too.
+  if (tally.latinNotDos == 0 && tally.mac == 0 && tally.dosBytes.count() >= 2 && dosMisfits_ == 0)
+    return CodePageVerdict::Dos852;
+  // The lone CR line ends are the Mac's second piece of evidence.
+  if (withMac && tally.latinNotMac == 0 && tally.dos == 0 && tally.mac > 0 && macMisfits_ == 0)
+    return CodePageVerdict::MacCentralEurope;
   // A Windows-1250 file with its Hungarian letters and a few marks inside words (`McDonald’s`, a
   // no-break space between two words) stays one.
-  if (tally.strangeInLatin == 0 && tally.latin >= 4 * evidence) return CodePageVerdict::Latin2;
+  if (tally.strangeInLatin == 0 && tally.latin >= 2 * evidence) return CodePageVerdict::Latin2;
   return CodePageVerdict::Unclear;
 }

@@ -22,8 +22,9 @@ enum class CodePageVerdict {
 // Hungarian. A byte is evidence for a code page when it is a Hungarian letter there and neither a letter
 // of Windows-1250 or ISO-8859-2 nor a Hungarian letter of the other; for Windows-1250 when it is a
 // Hungarian letter there and in neither of the others. The Mac's script is considered only for a file
-// whose lines all end in a lone CR, as the Mac's saves do: its letters are the apostrophe and the dashes of
-// Windows-1250 (`don’t`).
+// whose lines all end in a lone CR, as the Mac's saves do (its letters are the apostrophe and the dashes
+// of Windows-1250, `don’t`); there a Hungarian letter of the Mac's that Windows-1250 reads as another
+// letter (`š` for `ö`) is evidence too, and one such letter is enough.
 class CodePageEvidence {
  public:
   // One byte above 0x7F and its neighbours (-1 where the file starts or ends).
@@ -37,16 +38,18 @@ class CodePageEvidence {
     std::size_t mac = 0;
     std::size_t both = 0;
     std::size_t latin = 0;
+    // Hungarian letters of Windows-1250 that are none in 852, none in the Mac's script.
+    std::size_t latinNotDos = 0;
+    std::size_t latinNotMac = 0;
     // Evidence for 852 or the Mac from bytes that Windows-1250 defines as other than punctuation or space.
     std::size_t strangeInLatin = 0;
     std::bitset<128> dosBytes;
-    std::bitset<128> macBytes;
   };
   CodePageVerdict verdictOf(const Tally& tally, bool withMac) const;
 
   Tally withMac_;
   Tally withoutMac_;
-  // Positions where 852 or the Mac gives no letter of the right case.
+  // Positions where 852 or the Mac gives a letter of the wrong case or a symbol.
   std::size_t dosMisfits_ = 0;
   std::size_t macMisfits_ = 0;
 };
