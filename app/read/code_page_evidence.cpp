@@ -135,10 +135,15 @@ void CodePageEvidence::look(int before, unsigned char byte, int after) {
   };
   count(withMac_, true);
   count(withoutMac_, false);
+  // A Mac letter that Windows-1250 reads as a letter of the wrong case (`pŽnz` for `pénz`).
+  macAgainstLatin_ += mac && !latinLetter && m.latin.letterCase != 0 ? 1 : 0;
 }
 
 CodePageVerdict CodePageEvidence::verdict(bool loneCrLineEnds) const {
-  return loneCrLineEnds ? verdictOf(withMac_, true) : verdictOf(withoutMac_, false);
+  if (loneCrLineEnds) return verdictOf(withMac_, true);
+  const CodePageVerdict verdict = verdictOf(withoutMac_, false);
+  // A Mac save whose line ends were changed is no Windows-1250 file either.
+  return verdict == CodePageVerdict::Latin2 && macAgainstLatin_ > 0 ? CodePageVerdict::Unclear : verdict;
 }
 
 CodePageVerdict CodePageEvidence::verdictOf(const Tally& tally, bool withMac) const {

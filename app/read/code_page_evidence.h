@@ -52,4 +52,6 @@ class CodePageEvidence {
   // Positions where 852 or the Mac gives a letter of the wrong case or a symbol.
   std::size_t dosMisfits_ = 0;
   std::size_t macMisfits_ = 0;
+  // Positions where the Mac's script gives a Hungarian letter and Windows-1250 a letter of the wrong case.
+  std::size_t macAgainstLatin_ = 0;
 };
