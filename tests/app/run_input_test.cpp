@@ -92,6 +92,47 @@ TEST(Run, ACharacterBeyondUFFFFIsOneCharacterTheDeclarationCannotHold) {
   for (const Case& row : cases) expectRun(row);
 }
 
+// Excel's "CSV (MS-DOS)" save (code page 852, CR LF) and its "CSV (Macintosh)" save (the Mac's Central
+// European script, a lone CR) of real sheets, byte for byte: the names as the sheet shows them, and the
+// failed lookup `#HIÁNYZIK` seen as the error value it is. Where the letters do not tell the code page
+// clearly, one entry says to save the sheet as CSV UTF-8, and nothing is read.
+TEST(Run, ExcelDosAndMacSavesReadAsTheSheetShows) {
+  const std::string dosOpening =
+      "0;1\r\n2012;87654321;87654321;21;3;Nagy B\x82la;p\x82nz\x81gyi vezet\x8B;;;Sz\x8Bke Zolt\xA0n;"
+      "\x81gyvezet\x8B;;;M\xA0rcius\r\n1;1\r\n1;22030001;11;FR;HU;1520,5;1900;4800;4850;rendben\r\n";
+  const std::string unclear = std::string(message::kUnclearCodePage);
+  const Case cases[] = {
+      {"excel-msdos-cp852.csv", dosOpening + "2;4819100;11;IT;HU;75,25;;310;315;#HI\xB5NYZIK\r\n", false,
+       entry(5, spreadsheetError("#HI\xC1NYZIK"))},
+      {"excel-msdos-cp852.csv without the failed lookup",
+       dosOpening + "2;4819100;11;IT;HU;75,25;;310;315\r\n", true,
+       sections("2012;87654321;87654321;21;03;Nagy B\xE9la;p\xE9nz\xFCgyi vezet\xF5;;;Sz\xF5ke Zolt\xE1n;"
+                "\xFCgyvezet\xF5;;;M\xE1rcius;") +
+           kFtaHeader +
+           "00001;22030001;11;FR;HU;1520;1900;4800;4850\r\n00002;04819100;11;IT;HU;75;;310;315\r\n"},
+      {"excel-mac-central-european.csv",
+       "0;1\r2010;98765432;98765432;2021;3;Kov\x87"
+       "cs \x85"
+       "d\x9An;p\x8Enz\x9Fgyi el\xCE"
+       "ad\x97;+36 1 234 5678;kovacs.odon@pelda.hu;Sz\xF5"
+       "cs \x83va;\x9Fgyvezet\xCE;;;M\x87rcius\r1;1\r1;08471300;11;DE;CN;1,5;;100;110;DE123456789\r",
+       true,
+       sections("2010;98765432;98765432;21;03;Kov\xE1"
+                "cs \xD6"
+                "d\xF6n;p\xE9nz\xFCgyi el\xF5"
+                "ad\xF3;+36 1 234 5678;kovacs.odon@pelda.hu;Sz\xFB"
+                "cs \xC9va;\xFCgyvezet\xF5;;;M\xE1rcius;") +
+           kRtaHeader + "00001;08471300;11;DE;CN;1;;100;110;DE123456789\r\n"},
+      {"852 with one letter between letters", "0;1\r\n2012;87654321;87654321;21;3;Zolt\xA0n\r\n1;1\r\n",
+       false, entry(1, unclear)},
+      {"852 and Windows-1250 in one file",
+       "0;1\r\n2012;87654321;87654321;21;3;Nagy B\x82la;p\x82nz\x81gyi;;;Kov\xE1"
+       "cs\r\n1;1\r\n",
+       false, entry(1, unclear)},
+  };
+  for (const Case& row : cases) expectRun(row);
+}
+
 // A file that starts with the UTF-8 byte-order mark is UTF-8 whatever follows: a byte of another code page
 // gets an entry on its line. Without the mark, the same byte makes the file Windows-1250, as before.
 TEST(Run, TheUtf8ByteOrderMarkDecides) {

@@ -59,6 +59,10 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "A fájl UTF-16 kódolású (Unicode szöveg); mentse CSV UTF-8 vagy CSV formátumban.\nThe file is in "
        "UTF-16 "
        "(Unicode text); save it as CSV UTF-8 or CSV."},
+      {message::kUnclearCodePage,
+       "A fájl kódlapja nem állapítható meg biztosan (Windows-1250, MS-DOS 852 vagy Mac közép-európai); "
+       "mentse CSV UTF-8 formátumban.\nThe file's code page cannot be told for certain (Windows-1250, MS-DOS "
+       "852 or Mac Central European); save it as CSV UTF-8."},
       {message::kInvalidByteSequence,
        "A sorban érvénytelen bájtsorozat áll, ezért a fájl hátralévő részét nem dolgoztuk fel.\nThe line "
        "contains an invalid byte sequence, so the rest of the file was not processed."},

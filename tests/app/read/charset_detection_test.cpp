@@ -104,6 +104,71 @@ TEST(Detection, Windows1250OnlyWhenABytePastAsciiIsAControlCodeInIso88592) {
   }
 }
 
+// Excel's "CSV (MS-DOS)" (code page 852) and "CSV (Macintosh)" (the Mac's Central European script, lines
+// ended by a lone CR) are told from Windows-1250 and ISO-8859-2 by the letters between letters; where the
+// evidence is mixed or thin the file is unclear. A genuine Windows-1250 or ISO-8859-2 file keeps its
+// reading. Each row is a text and the code page it is saved in (the tables are iconv's, as
+// tests/charset/codepages_test.cpp shows).
+TEST(Detection, TellsTheDosAndMacCodePagesFromWindows1250) {
+  const char* const latin2 = "ISO-8859-2";
+  const char* const windows = "windows-1250";
+  const struct {
+    const char* name;
+    std::string text;  // UTF-8
+    const char* savedIn;
+    const char* lineEnd;
+    const char* charset;
+    bool unclear;
+  } rows[] = {
+      {"852, several letters", "Nagy B\u00E9la;p\u00E9nz\u00FCgyi vezet\u0151;Sz\u0151ke Zolt\u00E1n",
+       "CP852", "\r\n", "IBM852", false},
+      {"852, capitals between capitals", "#HI\u00C1NYZIK;V\u00D6R\u00D6S", "CP852", "\r\n", "IBM852", false},
+      {"852, one letter only", "Zolt\u00E1n;Ad\u00E1m", "CP852", "\r\n", latin2, true},
+      {"852 with a German sharp s, which is an \u00E1 in Windows-1250", "Sz\u0151ke B\u00E9la;Stra\u00DFe",
+       "CP852", "\r\n", windows, true},
+      {"Mac, lone CR", "Kov\u00E1cs \u00D6d\u00F6n;p\u00E9nz\u00FCgyi el\u0151ad\u00F3", "MAC-CENTRALEUROPE",
+       "\r", "x-mac-centraleurroman", false},
+      {"Mac, one letter, lone CR", "Kov\u00E1cs", "MAC-CENTRALEUROPE", "\r", "x-mac-centraleurroman", false},
+      {"Mac, CR LF, letters of the wrong case in Windows-1250", "p\u00E9nz\u00FCgyi el\u0151ad\u00F3",
+       "MAC-CENTRALEUROPE", "\r\n", windows, true},
+      {"Windows-1250", "Kov\u00E1cs \u00D6d\u00F6n;p\u00E9nz\u00FCgyi vezet\u0151 \u201EB\u00E9ta\u201D",
+       "CP1250", "\r\n", windows, false},
+      {"ISO-8859-2", "Kov\u00E1cs \u00D6d\u00F6n;\u00FCgyvezet\u0151", "ISO-8859-2", "\r\n", latin2, false},
+      {"ISO-8859-2, lone CR", "Kov\u00E1cs \u00D6d\u00F6n;\u00FCgyvezet\u0151", "ISO-8859-2", "\r", latin2,
+       false},
+      {"Windows-1250, a no-break space where two words meet", "Alfa\u00A0Kft;Gamma\u00A0Bt", "CP1250", "\r\n",
+       latin2, false},
+      {"Windows-1250, an apostrophe in a word", "McDonald\u2019s;don\u2019t", "CP1250", "\r\n", windows,
+       false},
+      {"Windows-1250, an apostrophe among Hungarian words, lone CR",
+       "N\u00E9meth \u00C9va;Gy\u0151z\u0151;McDonald\u2019s", "CP1250", "\r", windows, true},
+      {"Windows-1250, Czech and Polish names", "Du\u0161an;Ko\u0161ice;\u0141\u00F3d\u017A;Dvo\u0159\u00E1k",
+       "CP1250", "\r\n", windows, false},
+      {"Windows-1250, a no-break space between small letters among Hungarian words",
+       "Kov\u00E1cs \u00D6d\u00F6n;p\u00E9nz\u00FCgyi el\u0151ad\u00F3;alfa\u00A0kft", "CP1250", "\r\n",
+       latin2, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string line = encodedString(decodeBytes(row.text.c_str(), "UTF-8"), row.savedIn);
+    ASSERT_EQ(line.find('?'), std::string::npos) << "a letter the code page lacks";
+    const std::string bytes = "0;1" + std::string(row.lineEnd) + line + row.lineEnd + "1;1" + row.lineEnd;
+    InputScan scan;
+    scan.add(bytes.data(), bytes.size());
+    const InputSummary summary = scan.summary();
+    EXPECT_STREQ(summary.charset, row.charset);
+    EXPECT_EQ(summary.codePageUnclear, row.unclear);
+    // Split anywhere, the blocks give the same.
+    for (std::size_t split = 0; split <= bytes.size(); ++split) {
+      InputScan blocks;
+      blocks.add(bytes.data(), split);
+      blocks.add(bytes.data() + split, bytes.size() - split);
+      ASSERT_STREQ(blocks.summary().charset, summary.charset) << split;
+      ASSERT_EQ(blocks.summary().codePageUnclear, summary.codePageUnclear) << split;
+    }
+  }
+}
+
 TEST(Detection, AgreesWithTheByteTableOnRandomBytes) {
   std::mt19937 random(20210601);
   const unsigned char alphabet[] = {'a',  0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xC3,
