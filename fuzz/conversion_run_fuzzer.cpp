@@ -2,7 +2,7 @@
 // runs. Whatever the bytes, exactly one of the two files remains, a regular file; the exit status and icon
 // match it, the input is unchanged, nothing else is left (no temporary file either), and the kept file has
 // the shape of a declaration or of a report of catalogue messages; a declaration is kept only from input
-// that, read as UTF-8, holds no byte sequence that is not UTF-8.
+// that, read as UTF-8, holds no byte sequence that is not UTF-8, and whose code page its letters tell.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -175,6 +175,7 @@ void checkReport(const std::vector<std::string>& lines) {
                                    message::kIncompleteItemLine,
                                    message::kInvalidItemCode,
                                    message::kUtf16,
+                                   message::kUnclearCodePage,
                                    message::kInvalidByteSequence};
   const std::string errorValue = message::kSpreadsheetError;
   const std::size_t valueAt = errorValue.find("%s");
@@ -273,6 +274,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     checkDeclaration(lines);
     // Every line of a kept declaration was read; read as UTF-8, none held a byte sequence that is no UTF-8.
     FUZZ_CHECK(std::string(detectCharset(bytes.data(), bytes.size())) != "UTF-8" || wellFormedUtf8(bytes));
+    // Nor from a file whose letters do not tell its code page.
+    InputScan scan;
+    scan.add(bytes.data(), bytes.size());
+    FUZZ_CHECK(!scan.summary().codePageUnclear);
     FUZZ_CHECK(outcome.entries.count == 0 && outcome.entries.first.empty());
   } else {
     checkReport(lines);
