@@ -114,13 +114,15 @@ void InputScan::add(const char* bytes, std::size_t size) {
   // a lane after a true one, never a word without one).
   std::size_t quoteWord = size;
   std::size_t i = 0;
-  // Bytes from `from` on, `pastAscii` when any is above 0x7F.
   if (size == 0) return;
   if (held_ >= 0) evidence_.look(heldBefore_, static_cast<unsigned char>(held_), data[0]);
   held_ = -1;
-  // Line ends for the Mac's saves, which end every line in a lone CR; found in the first block nearly always.
+  // Line ends for the Mac's saves, which end every line in a lone CR: looked for until both are found,
+  // in the first block nearly always.
   sawCr_ = sawCr_ || std::memchr(data, '\r', size) != nullptr;
   sawLf_ = sawLf_ || std::memchr(data, '\n', size) != nullptr;
+  // Bytes from `from` on, `pastAscii` when any is above 0x7F; each byte above 0x7F is looked at with its
+  // neighbours for the code page's evidence.
   const auto takePiece = [this, data, size](std::size_t from, std::size_t count, bool pastAscii) {
     if (!pastAscii) {
       if (pending_ > 0) pending_ = -1;
