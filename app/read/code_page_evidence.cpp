@@ -20,14 +20,6 @@ struct ByteMeaning {
   bool spaceOrPunctuation = false;
 };
 
-struct ByteMeanings {
-  ByteMeaning latin;
-  ByteMeaning dos;
-  ByteMeaning mac;
-  // Windows-1250 defines it as punctuation, a symbol or a space: `’`, `–`, a no-break space.
-  bool latinPunctuation = false;
-};
-
 bool isHungarianLetter(char16_t unit) {
   for (char16_t letter :
        u"\u00E1\u00E9\u00ED\u00F3\u00F6\u0151\u00FA\u00FC\u0171"
@@ -64,25 +56,6 @@ ByteMeaning meaningIn(int32_t codePage, unsigned char byte) {
       category == kSpaceSeparator || (category >= kFirstPunctuation && category <= kLastPunctuation)};
 }
 
-const std::array<ByteMeanings, 128>& byteMeanings() {
-  static const std::array<ByteMeanings, 128> meanings = [] {
-    std::array<ByteMeanings, 128> table{};
-    for (int byte = 0x80; byte <= 0xFF; ++byte) {
-      const auto b = static_cast<unsigned char>(byte);
-      ByteMeanings& m = table[byte - 0x80];
-      const ByteMeaning windows = meaningIn(1250, b);
-      const ByteMeaning iso = meaningIn(2, b);
-      // The Hungarian letters stand at the same bytes in both.
-      m.latin = ByteMeaning{static_cast<uint8_t>(windows.letterCase | iso.letterCase), windows.hungarian};
-      m.dos = meaningIn(852, b);
-      m.mac = meaningIn(10029, b);
-      m.latinPunctuation = windows.letterCase == 0 && decoded(1250, b) != 0xFFFD;
-    }
-    return table;
-  }();
-  return meanings;
-}
-
 bool isAsciiLetter(int c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -96,6 +69,54 @@ bool fits(uint8_t letterCase, uint8_t wanted) {
   return wanted == 0 ? letterCase != 0 : (letterCase & wanted) != 0;
 }
 
+// What a byte between letters is, by the case its neighbours want (none, lower, upper): bits, worked out
+// once, since a file of these code pages has one in every few bytes.
+enum LookBit : uint16_t {
+  kLatinLetter = 1,     // a letter of the wanted case in Windows-1250 or ISO-8859-2
+  kLatinHungarian = 2,  // and a Hungarian one
+  kDosHungarian = 4,    // a Hungarian letter of the wanted case in 852
+  kMacHungarian = 8,    // in the Mac's script
+  kDosMisfit = 16,      // in 852 a symbol or a letter of the wrong case
+  kMacMisfit = 32,      // in the Mac's script
+  kLatinPunctuation = 64,
+  kLatinCased = 128,  // a letter of Windows-1250 or ISO-8859-2 of any case
+};
+
+using LookTable = std::array<std::array<uint16_t, 128>, 3>;
+
+LookTable makeLookTable() {
+  LookTable table{};
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    const auto b = static_cast<unsigned char>(byte);
+    const ByteMeaning windows = meaningIn(1250, b);
+    const ByteMeaning iso = meaningIn(2, b);
+    // The Hungarian letters stand at the same bytes in both.
+    const ByteMeaning latin{static_cast<uint8_t>(windows.letterCase | iso.letterCase), windows.hungarian};
+    const ByteMeaning dos = meaningIn(852, b);
+    const ByteMeaning mac = meaningIn(10029, b);
+    for (uint8_t wanted : {uint8_t{0}, kLower, kUpper}) {
+      uint16_t bits = 0;
+      const auto set = [&bits](bool on, LookBit bit) { bits |= on ? bit : 0; };
+      set(fits(latin.letterCase, wanted), kLatinLetter);
+      set(latin.hungarian && fits(latin.letterCase, wanted), kLatinHungarian);
+      set(dos.hungarian && fits(dos.letterCase, wanted), kDosHungarian);
+      set(mac.hungarian && fits(mac.letterCase, wanted), kMacHungarian);
+      // Between two words a space or a punctuation mark may stand too.
+      set(!fits(dos.letterCase, wanted) && !dos.spaceOrPunctuation, kDosMisfit);
+      set(!fits(mac.letterCase, wanted) && !mac.spaceOrPunctuation, kMacMisfit);
+      set(windows.letterCase == 0 && decoded(1250, b) != 0xFFFD, kLatinPunctuation);
+      set(latin.letterCase != 0, kLatinCased);
+      table[wanted][byte - 0x80] = bits;
+    }
+  }
+  return table;
+}
+
+const LookTable& lookTable() {
+  static const LookTable table = makeLookTable();
+  return table;
+}
+
 }  // namespace
 
 void CodePageEvidence::look(int before, unsigned char byte, int after) {
@@ -103,19 +124,17 @@ void CodePageEvidence::look(int before, unsigned char byte, int after) {
   if (!letterish(before) || !letterish(after)) return;
   // A lower-case letter before and a capital after is where two words meet (`Alfa Kft` with a no-break
   // space), never inside a word.
-  if (asciiCase(before) == kLower && asciiCase(after) == kUpper) return;
-  const uint8_t wanted = asciiCase(before) == asciiCase(after) ? asciiCase(before) : 0;
-  const ByteMeanings& m = byteMeanings()[byte - 0x80];
-  const bool latinLetter = fits(m.latin.letterCase, wanted);
-  const bool latin = m.latin.hungarian && latinLetter;
-  const bool dos = m.dos.hungarian && fits(m.dos.letterCase, wanted);
-  const bool mac = m.mac.hungarian && fits(m.mac.letterCase, wanted);
-  // Between two words a space or a punctuation mark may stand too; a symbol or a letter of the wrong case
-  // would not.
-  dosMisfits_ += fits(m.dos.letterCase, wanted) || m.dos.spaceOrPunctuation ? 0 : 1;
-  macMisfits_ += fits(m.mac.letterCase, wanted) || m.mac.spaceOrPunctuation ? 0 : 1;
-  const auto count = [&](Tally& tally, bool macToo) {
-    const bool macHere = macToo && mac;
+  const uint8_t caseBefore = asciiCase(before);
+  const uint8_t caseAfter = asciiCase(after);
+  if (caseBefore == kLower && caseAfter == kUpper) return;
+  const uint16_t bits = lookTable()[caseBefore == caseAfter ? caseBefore : 0][byte - 0x80];
+  const bool latinLetter = (bits & kLatinLetter) != 0;
+  const bool latin = (bits & kLatinHungarian) != 0;
+  const bool dos = (bits & kDosHungarian) != 0;
+  const bool mac = (bits & kMacHungarian) != 0;
+  dosMisfits_ += (bits & kDosMisfit) != 0 ? 1 : 0;
+  macMisfits_ += (bits & kMacMisfit) != 0 ? 1 : 0;
+  const auto count = [&](Tally& tally, bool macHere) {
     // With the Mac's line ends, its letters that Windows-1250 reads as other letters (`š` for `ö`) count
     // too.
     if ((!latinLetter && (dos || macHere)) || (macHere && !dos && !latin)) {
@@ -127,16 +146,16 @@ void CodePageEvidence::look(int before, unsigned char byte, int after) {
       } else {
         ++tally.mac;
       }
-      tally.strangeInLatin += m.latinPunctuation ? 0 : 1;
+      tally.strangeInLatin += (bits & kLatinPunctuation) != 0 ? 0 : 1;
     }
     if (latin && !dos && !macHere) ++tally.latin;
     if (latin && !dos) ++tally.latinNotDos;
     if (latin && !macHere) ++tally.latinNotMac;
   };
-  count(withMac_, true);
+  count(withMac_, mac);
   count(withoutMac_, false);
   // A Mac letter that Windows-1250 reads as a letter of the wrong case (`pŽnz` for `pénz`).
-  macAgainstLatin_ += mac && !latinLetter && m.latin.letterCase != 0 ? 1 : 0;
+  macAgainstLatin_ += mac && !latinLetter && (bits & kLatinCased) != 0 ? 1 : 0;
 }
 
 CodePageVerdict CodePageEvidence::verdict(bool loneCrLineEnds) const {
