@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Saves declaration.fods with LibreOffice as CSV in the ways users do and converts each save with zelvora:
 every save must give the declaration of declaration-clean.csv, the same sheet written by hand as a plain
-';' UTF-8 file (the remark's line break as a blank). Skips where soffice is missing, except under CI=true.
+';' UTF-8 file (the remark's line break as a blank), or, where the save's code page cannot be told, the one
+entry that says so. Skips where soffice is missing, except under CI=true.
 
 usage: saves.py ZELVORA"""
 import os
@@ -15,15 +16,25 @@ HERE = Path(__file__).resolve().parent
 SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 
 # LibreOffice's CSV filter options: field separator and text delimiter as character codes, then the
-# charset (76 UTF-8, 33 Windows-1250, 13 ISO-8859-2), the first line, the cell format, the language,
-# "quote all text cells", "detect special numbers" and "save cell content as shown".
+# charset (76 UTF-8, 33 Windows-1250, 13 ISO-8859-2, 25 IBM852, 42 the Mac's Central European), the first
+# line, the cell format, the language, "quote all text cells", "detect special numbers" and "save cell
+# content as shown".
 SAVES = [
     ("comma-utf8", "44,34,76,1,,0,false,true,true"),
     ("semicolon-windows1250", "59,34,33,1,,0,false,true,true"),
     ("comma-iso88592", "44,34,13,1,,0,false,true,true"),
     ("tab-utf8", "9,34,76,1,,0,false,true,true"),
     ("semicolon-utf8-values-not-as-shown", "59,34,76,1,,0,false,true,false"),
+    ("semicolon-ibm852", "59,34,25,1,,0,false,true,true"),
+    ("semicolon-mac-central-european-lf", "59,34,42,1,,0,false,true,true"),
 ]
+# LibreOffice ends the lines of its Mac save in LF, not in the Mac's lone CR: its letters alone do not tell
+# the code page from Windows-1250, so the save gets the one entry that says to save as CSV UTF-8.
+UNCLEAR = {"semicolon-mac-central-european-lf"}
+UNCLEAR_ENTRY = ("1. sor / line 1\r\n A fájl kódlapja nem állapítható meg biztosan (Windows-1250, MS-DOS 852 "
+                 "vagy Mac közép-európai); mentse CSV UTF-8 formátumban.\r\nThe file's code page cannot be "
+                 "told for certain (Windows-1250, MS-DOS 852 or Mac Central European); save it as CSV "
+                 "UTF-8.\r\n\r\n").encode("iso-8859-2")
 
 
 def convert(zelvora, csv):
@@ -71,10 +82,11 @@ def main():
                 failures += 1
                 continue
             status, kept = convert(zelvora, saved)
-            if status != 0 or kept != expected:
+            wanted_status, wanted = (1, UNCLEAR_ENTRY) if name in UNCLEAR else (0, expected)
+            if status != wanted_status or kept != wanted:
                 print(f"FAILED {name} ({options}): exit status {status}; the save\n"
                       + saved.read_bytes().decode("latin-1")
-                      + "gave\n" + kept.decode("iso-8859-2") + "instead of\n" + expected.decode("iso-8859-2"))
+                      + "gave\n" + kept.decode("iso-8859-2") + "instead of\n" + wanted.decode("iso-8859-2"))
                 failures += 1
             else:
                 print(f"ok {name}")
