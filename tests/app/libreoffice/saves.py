@@ -27,7 +27,10 @@ SAVES = [
     ("semicolon-utf8-values-not-as-shown", "59,34,76,1,,0,false,true,false"),
     ("semicolon-ibm852", "59,34,25,1,,0,false,true,true"),
     ("semicolon-mac-central-european-lf", "59,34,42,1,,0,false,true,true"),
+    ("semicolon-mac-central-european-cr", "59,34,42,1,,0,false,true,true"),
 ]
+# The same save with its lines ended in a lone CR, as Excel's "CSV (Macintosh)" writes them.
+LONE_CR = {"semicolon-mac-central-european-cr"}
 # LibreOffice ends the lines of its Mac save in LF, not in the Mac's lone CR: its letters alone do not tell
 # the code page from Windows-1250, so the save gets the one entry that says to save as CSV UTF-8.
 UNCLEAR = {"semicolon-mac-central-european-lf"}
@@ -81,6 +84,8 @@ def main():
                 print(f"FAILED {name}: LibreOffice did not save the sheet\n{done.stderr.decode(errors='replace')}")
                 failures += 1
                 continue
+            if name in LONE_CR:
+                saved.write_bytes(saved.read_bytes().replace(b"\r\n", b"\n").replace(b"\n", b"\r"))
             status, kept = convert(zelvora, saved)
             wanted_status, wanted = (1, UNCLEAR_ENTRY) if name in UNCLEAR else (0, expected)
             if status != wanted_status or kept != wanted:
