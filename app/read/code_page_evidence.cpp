@@ -29,11 +29,14 @@ bool isHungarianLetter(char16_t unit) {
   return false;
 }
 
-// The general categories Lu, Ll, Zs and Pc to Po.
+// The general categories Lu, Ll, Zs, Pc to Po and of them Pd, Pi and Pf.
 constexpr uint8_t kUppercaseLetter = 0;
 constexpr uint8_t kLowercaseLetter = 1;
 constexpr uint8_t kSpaceSeparator = 9;
 constexpr uint8_t kFirstPunctuation = 19;
+constexpr uint8_t kDashPunctuation = 20;
+constexpr uint8_t kInitialPunctuation = 23;
+constexpr uint8_t kFinalPunctuation = 24;
 constexpr uint8_t kLastPunctuation = 25;
 
 uint8_t categoryOf(char16_t unit) {
@@ -79,7 +82,8 @@ enum LookBit : uint16_t {
   kDosMisfit = 16,      // in 852 a symbol or a letter of the wrong case
   kMacMisfit = 32,      // in the Mac's script
   kLatinPunctuation = 64,
-  kLatinCased = 128,  // a letter of Windows-1250 or ISO-8859-2 of any case
+  kLatinUndefined = 128,  // a byte Windows-1250 leaves undefined
+  kLatinInWord = 256,     // a space, a dash or a quote of Windows-1250, which may stand inside words
 };
 
 using LookTable = std::array<std::array<uint16_t, 128>, 3>;
@@ -105,7 +109,11 @@ LookTable makeLookTable() {
       set(!fits(dos.letterCase, wanted) && !dos.spaceOrPunctuation, kDosMisfit);
       set(!fits(mac.letterCase, wanted) && !mac.spaceOrPunctuation, kMacMisfit);
       set(windows.letterCase == 0 && decoded(1250, b) != 0xFFFD, kLatinPunctuation);
-      set(latin.letterCase != 0, kLatinCased);
+      set(decoded(1250, b) == 0xFFFD, kLatinUndefined);
+      const uint8_t category = categoryOf(decoded(1250, b));
+      set(category == kSpaceSeparator || category == kDashPunctuation || category == kInitialPunctuation ||
+              category == kFinalPunctuation,
+          kLatinInWord);
       table[wanted][byte - 0x80] = bits;
     }
   }
@@ -121,19 +129,29 @@ const LookTable& lookTable() {
 
 void CodePageEvidence::look(int before, unsigned char byte, int after) {
   const auto letterish = [](int c) { return c >= 0x80 || isAsciiLetter(c); };
-  if (!letterish(before) || !letterish(after)) return;
+  if (!letterish(before) || !letterish(after)) {
+    // At the start or the end of a word only a byte that Windows-1250 leaves undefined tells: no such file
+    // holds one, and 852 has `ü` and `É` there (`ügyvezető`, `Éva`).
+    const uint16_t bits = lookTable()[0][byte - 0x80];
+    if ((letterish(before) || letterish(after)) && (bits & kLatinUndefined) != 0) count(bits, byte);
+    return;
+  }
   // A lower-case letter before and a capital after is where two words meet (`Alfa Kft` with a no-break
   // space), never inside a word.
   const uint8_t caseBefore = asciiCase(before);
   const uint8_t caseAfter = asciiCase(after);
   if (caseBefore == kLower && caseAfter == kUpper) return;
   const uint16_t bits = lookTable()[caseBefore == caseAfter ? caseBefore : 0][byte - 0x80];
+  dosMisfits_ += (bits & kDosMisfit) != 0 ? 1 : 0;
+  macMisfits_ += (bits & kMacMisfit) != 0 ? 1 : 0;
+  count(bits, byte);
+}
+
+void CodePageEvidence::count(uint16_t bits, unsigned char byte) {
   const bool latinLetter = (bits & kLatinLetter) != 0;
   const bool latin = (bits & kLatinHungarian) != 0;
   const bool dos = (bits & kDosHungarian) != 0;
   const bool mac = (bits & kMacHungarian) != 0;
-  dosMisfits_ += (bits & kDosMisfit) != 0 ? 1 : 0;
-  macMisfits_ += (bits & kMacMisfit) != 0 ? 1 : 0;
   const auto count = [&](Tally& tally, bool macHere) {
     // With the Mac's line ends, its letters that Windows-1250 reads as other letters (`š` for `ö`) count
     // too.
@@ -154,8 +172,9 @@ void CodePageEvidence::look(int before, unsigned char byte, int after) {
   };
   count(withMac_, mac);
   count(withoutMac_, false);
-  // A Mac letter that Windows-1250 reads as a letter of the wrong case (`pŽnz` for `pénz`).
-  macAgainstLatin_ += mac && !latinLetter && (bits & kLatinCased) != 0 ? 1 : 0;
+  // A Mac letter that Windows-1250 reads as a letter of the wrong case (`pŽnz` for `pénz`) or as a mark no
+  // word holds (`Kov‡cs` for `Kovács`).
+  macAgainstLatin_ += mac && !latinLetter && (bits & kLatinInWord) == 0 ? 1 : 0;
 }
 
 CodePageVerdict CodePageEvidence::verdict(bool loneCrLineEnds) const {

@@ -24,7 +24,8 @@ enum class CodePageVerdict {
 // Hungarian letter there and in neither of the others. The Mac's script is considered only for a file
 // whose lines all end in a lone CR, as the Mac's saves do (its letters are the apostrophe and the dashes
 // of Windows-1250, `don’t`); there a Hungarian letter of the Mac's that Windows-1250 reads as another
-// letter (`š` for `ö`) is evidence too, and one such letter is enough.
+// letter (`š` for `ö`) is evidence too, and one such letter is enough. At the start or the end of a word,
+// a byte that Windows-1250 leaves undefined (`ü` and `É` of 852) is evidence as well.
 class CodePageEvidence {
  public:
   // One byte above 0x7F and its neighbours (-1 where the file starts or ends).
@@ -46,12 +47,15 @@ class CodePageEvidence {
     std::bitset<128> dosBytes;
   };
   CodePageVerdict verdictOf(const Tally& tally, bool withMac) const;
+  // Counts what a byte is (bits of its look) into both tallies.
+  void count(uint16_t bits, unsigned char byte);
 
   Tally withMac_;
   Tally withoutMac_;
   // Positions where 852 or the Mac gives a letter of the wrong case or a symbol.
   std::size_t dosMisfits_ = 0;
   std::size_t macMisfits_ = 0;
-  // Positions where the Mac's script gives a Hungarian letter and Windows-1250 a letter of the wrong case.
+  // Positions where the Mac's script gives a Hungarian letter and Windows-1250 a letter of the wrong case or
+  // a mark that no word holds.
   std::size_t macAgainstLatin_ = 0;
 };
