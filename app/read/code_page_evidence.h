@@ -24,8 +24,10 @@ enum class CodePageVerdict {
 // Hungarian letter there and in neither of the others. The Mac's script is considered only for a file
 // whose lines all end in a lone CR, as the Mac's saves do (its letters are the apostrophe and the dashes
 // of Windows-1250, `don’t`); there a Hungarian letter of the Mac's that Windows-1250 reads as another
-// letter (`š` for `ö`) is evidence too, and one such letter is enough. At the start or the end of a word,
-// a byte that Windows-1250 leaves undefined (`ü` and `É` of 852) is evidence as well.
+// letter (`š` for `ö`) is evidence too, and one such letter is enough. Without those line ends, a Mac
+// letter that Windows-1250 reads as a letter of the wrong case or a mark no word holds (`Kov‡cs`) makes a
+// file unclear that would have been read as Windows-1250. At the start or the end of a word, a byte that
+// Windows-1250 leaves undefined (`ü` and `É` of 852) is evidence as well.
 class CodePageEvidence {
  public:
   // One byte above 0x7F and its neighbours (-1 where the file starts or ends).
