@@ -146,6 +146,7 @@ declaration file the statistics office accepts (ISO-8859-2, CR LF line
 ends, fixed section headers), or a numbered bilingual (Hungarian and
 English) error report that names the line to fix.")
 set(ZELVORA_SOURCE_DATE_EPOCH ${ZELVORA_CHANGELOG_EPOCH})
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_per_generator.cmake.in
                ${PROJECT_BINARY_DIR}/cpack_per_generator.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_per_generator.cmake)
