@@ -43,6 +43,8 @@ def rendered(page, warnings):
 def section(text, name):
     """The lines under the heading `name`, up to the next heading (a line in capitals at column 0)."""
     lines = text.splitlines()
+    if name not in lines:
+        return ""
     start = lines.index(name) + 1
     end = next((i for i in range(start, len(lines)) if re.match(r"^[A-Z][A-Z ]+$", lines[i])), len(lines))
     return "\n".join(lines[start:end])
