@@ -33,6 +33,9 @@ endif()
 set(day ${CMAKE_MATCH_1})
 set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
 list(FIND months ${CMAKE_MATCH_2} month)
+if(month EQUAL -1)
+  message(FATAL_ERROR "packaging/changelog: '${CMAKE_MATCH_2}' is no month (Jan, Feb, ... Dec)")
+endif()
 set(year ${CMAKE_MATCH_3})
 math(EXPR clock "${CMAKE_MATCH_4} * 3600 + ${CMAKE_MATCH_5} * 60 + ${CMAKE_MATCH_6}")
 # Days since 1970-01-01 of a date of the Gregorian calendar, counted from March (so February comes last).
@@ -145,7 +148,11 @@ a spreadsheet as CSV in UTF-8, Windows-1250 or ISO-8859-2, and writes the
 declaration file the statistics office accepts (ISO-8859-2, CR LF line
 ends, fixed section headers), or a numbered bilingual (Hungarian and
 English) error report that names the line to fix.")
-set(ZELVORA_SOURCE_DATE_EPOCH ${ZELVORA_CHANGELOG_EPOCH})
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(ZELVORA_SOURCE_DATE_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  set(ZELVORA_SOURCE_DATE_EPOCH ${ZELVORA_CHANGELOG_EPOCH})
+endif()
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/deb_member_modes.cmake)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/cpack_per_generator.cmake.in
                ${PROJECT_BINARY_DIR}/cpack_per_generator.cmake @ONLY)
