@@ -25,6 +25,7 @@ if(ZELVORA_GZIP)
     COMMENT "Compressing the manual page"
     VERBATIM)
   add_custom_target(zelvora_manual_page ALL DEPENDS ${PROJECT_BINARY_DIR}/zelvora.1.gz)
+  add_dependencies(zelvora zelvora_manual_page) # so a build of the tool alone installs too
   install(FILES ${PROJECT_BINARY_DIR}/zelvora.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
 else()
   install(FILES ${PROJECT_BINARY_DIR}/zelvora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT manual)
