@@ -1,17 +1,14 @@
 // The bundled examples convert to the reviewed files in tests/app/expected.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "run_support.h"
+#include "tests/source_dir.h"
 
 namespace {
 
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("ZELVORA_SOURCE_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path("../..");
-}
+using test_files::sourceDir;
 
 TEST(Examples, ConvertToTheReviewedFiles) {
   const struct {

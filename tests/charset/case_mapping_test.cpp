@@ -202,7 +202,7 @@ std::vector<UnitCasing> readBmpCasing() {
     units[unit] = {"", self, self, self};
   }
   std::ifstream data(sourcePath("charset/data/ucd-9.0.0/UnicodeData.txt"));
-  EXPECT_TRUE(data.good()) << "UnicodeData.txt not found; set ZELVORA_SOURCE_DIR";
+  EXPECT_TRUE(data.good()) << "UnicodeData.txt not found under the sources; set ZELVORA_SOURCE_DIR";
   std::string line;
   while (std::getline(data, line)) {
     std::vector<std::string> f = splitFields(line);

@@ -1,16 +1,16 @@
 // Reading the vendored Unicode data files at test time: their path and their ';'-separated fields.
 #pragma once
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/source_dir.h"
+
 namespace ucd_files {
 
 inline std::string sourcePath(const char* relative) {
-  const char* root = std::getenv("ZELVORA_SOURCE_DIR");
-  return std::string(root != nullptr ? root : "../..") + "/" + relative;
+  return (test_files::sourceDir() / relative).string();
 }
 
 // Every field of a data line, an empty last one included.

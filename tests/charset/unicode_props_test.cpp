@@ -69,7 +69,7 @@ std::vector<Expected> readExpected() {
     e.hasRecord = cp >= 0xF0000;
   }
   std::ifstream data(sourcePath("charset/data/ucd-9.0.0/UnicodeData.txt"));
-  EXPECT_TRUE(data.good()) << "UnicodeData.txt not found; set ZELVORA_SOURCE_DIR";
+  EXPECT_TRUE(data.good()) << "UnicodeData.txt not found under the sources; set ZELVORA_SOURCE_DIR";
   std::string line;
   while (std::getline(data, line)) {
     std::vector<std::string> f = splitFields(line);
@@ -229,7 +229,7 @@ TEST(CharPropertiesPages, StoreEachRecordOncePerPage) {
 std::set<int32_t> readProperty(const std::string& property) {
   std::set<int32_t> codePoints;
   std::ifstream data(sourcePath("charset/data/ucd-9.0.0/PropList.txt"));
-  EXPECT_TRUE(data.good()) << "PropList.txt not found; set ZELVORA_SOURCE_DIR";
+  EXPECT_TRUE(data.good()) << "PropList.txt not found under the sources; set ZELVORA_SOURCE_DIR";
   std::string line;
   while (std::getline(data, line)) {
     std::vector<std::string> f = splitFields(line.substr(0, line.find('#')));

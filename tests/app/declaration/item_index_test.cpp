@@ -23,6 +23,7 @@
 #include "charset/case_mapping.h"
 #include "charset/charset.h"
 #include "tests/app/run_support.h"
+#include "tests/source_dir.h"
 #include "text/exception.h"
 
 namespace {
@@ -94,10 +95,7 @@ TEST(ItemIndex, KeysWhoseTextsShareAHashStayApart) {
 
 const std::string kOpening = "0;1\r\n2012;12345678;12345678;2021;6\r\n1;1\r\n";
 
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("ZELVORA_SOURCE_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path("../..");
-}
+using test_files::sourceDir;
 
 void appendEncoded(std::string& out, const UString& value) {
   char* bytes = encodeText(value, "ISO-8859-2");

@@ -9,6 +9,7 @@
 #include "tests/app/front/program_support.h"
 #include "tests/app/latin2.h"
 #include "tests/app/run_support.h"
+#include "tests/source_dir.h"
 
 #if defined(ZELVORA_BINARY) && !defined(_WIN32)
 #include <fcntl.h>
@@ -269,11 +270,8 @@ TEST(Program, QuantitiesAreReadAsTheGuidesSay) {
 // A real Excel save with digit grouping: the no-break space is refused, and the terminal says what it is.
 TEST(Program, TheSpreadsheetsDigitGroupingIsRefusedWithItsReason) {
   ScratchFolder folder;
-  const char* source = std::getenv("ZELVORA_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::filesystem::copy_file(
-      std::filesystem::path(source) / "tests" / "app" / "saves" / "excel-digit-grouping.csv",
-      folder.path() / "june.csv");
+  std::filesystem::copy_file(test_files::sourceDir() / "tests" / "app" / "saves" / "excel-digit-grouping.csv",
+                             folder.path() / "june.csv");
   const Ran ran = runProgram(folder, "june.csv");
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.err,
