@@ -37,6 +37,14 @@ struct InputFile {
   std::FILE* file;
 };
 
+// The open input is as it was when opened, and its name still leads to it: a program that saved over the
+// name by a rename, or wrote to the file, even through a mapping, is seen by one or the other.
+bool stillTheInput(std::FILE* in, const std::filesystem::path& input, const InputState& opened) {
+  InputState now;
+  InputState atName;
+  return inputState(in, now) && now == opened && pathState(input, atName) && atName == opened;
+}
+
 std::string pathBytes(const std::filesystem::path& path) {
   return encodedString(pathText(path), "ISO-8859-2");
 }
@@ -136,6 +144,10 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   InputState opened;
   const bool stated = inputState(in, opened);
   const bool twoPasses = stated && opened.sized && opened.size > 0;
+  // A program that holds the file open for writing may change it while it is read, even without a trace
+  // in its size or times (through a mapping), and in the same way during both reads.
+  const InputWatch watch = twoPasses ? watchInput(in) : InputWatch::Unavailable;
+  if (watch == InputWatch::Busy) return failure(message::kInputOpenForWriting, input);
   InputSummary summary;
   std::string image;
   // The blocks of both passes over a file with a size.
@@ -184,7 +196,7 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
       run.report(message::kUtf16);
     } else if (twoPasses) {
       if (betweenInputReads()) betweenInputReads()();
-      inputRead = std::fseek(in, 0, SEEK_SET) == 0;
+      inputRead = stillTheInput(in, input, opened) && std::fseek(in, 0, SEEK_SET) == 0;
       if (inputRead) {
         FileBytes bytes(in);
         LineReader reader(bytes, summary, std::move(block));
@@ -194,8 +206,9 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
         inputRead = inputRead && reader.checksumToEnd() == summary.checksum && !reader.readFailed();
       }
       // The second pass read what the first found; the file must still be the one that was opened.
-      InputState after;
-      inputRead = inputRead && inputState(in, after) && after == opened;
+      inputRead =
+          inputRead && stillTheInput(in, input, opened) && (watch != InputWatch::Held || inputWatchHolds(in));
+      if (watch == InputWatch::Held) endInputWatch(in);
     } else {
       LineReader reader(image.data(), image.size(), summary.charset);
       processLines(run, reader);

@@ -77,6 +77,11 @@ inline constexpr const char* kSuccess =
 inline constexpr const char* kErrorsFound =
     "A feldolgoz\xE1s sor\xE1n hib\xE1kat tal\xE1ltunk, l\xE1sd: %s\nErrors found during processing, see: %s";
 inline constexpr const char* kCannotRead = "A f\xE1jl nem olvashat\xF3: %s\nThe file cannot be read: %s";
+// Another program holds the input open for writing (a shared mapping included) as the run would read it.
+inline constexpr const char* kInputOpenForWriting =
+    "A(z) %s f\xE1jlt egy m\xE1sik program \xEDr\xE1sra nyitva tartja. Z\xE1rja be, \xE9s pr\xF3"
+    "b\xE1lja \xFAjra.\n"
+    "Another program holds the file %s open for writing. Close it and try again.";
 inline constexpr const char* kTooLarge = "A f\xE1jl t\xFAl nagy: %s\nThe file is too large: %s";
 inline constexpr const char* kOutOfMemory =
     "Nincs el\xE9g mem\xF3ria a f\xE1jl feldolgoz\xE1s\xE1hoz: %s\nNot enough memory to process the file: %s";

@@ -26,16 +26,6 @@ std::filesystem::path comparablePath(const std::filesystem::path& path);
 enum class NameKind { Absent, RegularFile, Link, Other };
 NameKind nameKind(const std::filesystem::path& path);
 
-// What an open input looked like: a pipe or FIFO has no size to compare (`sized` false).
-struct InputState {
-  bool sized = false;
-  std::uintmax_t size = 0;
-  std::int64_t modified = 0;  // in the platform's own units
-  bool operator==(const InputState&) const = default;
-};
-// The state through the open handle, never through the name; false when the platform cannot tell.
-bool inputState(std::FILE* file, InputState& state);
-
 // Which file stands at a name: the same for every name and spelling of one file (device and inode; on
 // Windows the volume and the file ID).
 struct FileIdentity {
@@ -43,8 +33,35 @@ struct FileIdentity {
   std::uint64_t file = 0;
   bool operator==(const FileIdentity&) const = default;
 };
+// Keeps watch over an open input while it is read (Linux: a read lease, which no other program gets past
+// by opening the file for writing without its being seen); Busy when another program holds the file open
+// for writing already (a shared mapping included), Unavailable where the file system or the platform
+// keeps no watch (then the two reads are only compared). Windows opens the input denying writers instead.
+enum class InputWatch { Held, Busy, Unavailable };
+InputWatch watchInput(std::FILE* file);
+// False when a watch that was Held saw the file opened for writing since.
+bool inputWatchHolds(std::FILE* file);
+void endInputWatch(std::FILE* file);
+
 // A link is taken as itself; false when nothing stands at the name or the platform cannot tell.
 bool fileIdentity(const std::filesystem::path& path, FileIdentity& identity);
+
+// What an open input looked like: a pipe or FIFO has no size to compare (`sized` false). The change time
+// moves with every write, also one through a shared mapping that leaves the modification time alone, and
+// with a change of the file's attributes; the identity tells a file saved over the name by a rename.
+struct InputState {
+  bool sized = false;
+  std::uintmax_t size = 0;
+  std::int64_t modified = 0;  // in the platform's own units
+  std::int64_t changed = 0;
+  FileIdentity identity{};
+  bool operator==(const InputState&) const = default;
+};
+// The state through the open handle, never through the name; false when the platform cannot tell.
+bool inputState(std::FILE* file, InputState& state);
+// The state of the file the name leads to now (links followed, as the input was opened); false when
+// nothing stands there or the platform cannot tell.
+bool pathState(const std::filesystem::path& path, InputState& state);
 
 // What keeps an earlier file from being replaced or removed.
 enum class FileFault { None, InUse, Refused };

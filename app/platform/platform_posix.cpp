@@ -129,13 +129,62 @@ FileFault replaceFault(const std::filesystem::path&) {
   return FileFault::None;
 }
 
-bool inputState(std::FILE* file, InputState& state) {
-  struct stat status {};
-  if (::fstat(::fileno(file), &status) != 0) return false;
+namespace {
+
+void takeState(const struct stat& status, InputState& state) {
   state.sized = S_ISREG(status.st_mode);
   state.size = state.sized ? static_cast<std::uintmax_t>(status.st_size) : 0;
   state.modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  state.changed = static_cast<std::int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+  state.identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+}  // namespace
+
+bool inputState(std::FILE* file, InputState& state) {
+  struct stat status {};
+  if (::fstat(::fileno(file), &status) != 0) return false;
+  takeState(status, state);
   return true;
+}
+
+bool pathState(const std::filesystem::path& path, InputState& state) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return false;
+  takeState(status, state);
+  return true;
+}
+
+InputWatch watchInput(std::FILE* file) {
+#if defined(F_SETLEASE) && defined(F_SETSIG)
+  const int fd = ::fileno(file);
+  // The lease's break is told by a signal: one that is ignored unless a program asks for it, not SIGIO,
+  // which would end the run. The lease itself is asked after.
+  if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return InputWatch::Unavailable;
+  if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return InputWatch::Held;
+  return errno == EAGAIN ? InputWatch::Busy : InputWatch::Unavailable;
+#else
+  (void)file;
+  return InputWatch::Unavailable;
+#endif
+}
+
+bool inputWatchHolds(std::FILE* file) {
+#if defined(F_GETLEASE)
+  // A break that is under way already shows the lease it is broken to.
+  return ::fcntl(::fileno(file), F_GETLEASE) == F_RDLCK;
+#else
+  (void)file;
+  return true;
+#endif
+}
+
+void endInputWatch(std::FILE* file) {
+#if defined(F_SETLEASE)
+  ::fcntl(::fileno(file), F_SETLEASE, F_UNLCK);
+#else
+  (void)file;
+#endif
 }
 
 std::FILE* createTemporaryFile(const std::filesystem::path& path) {

@@ -99,19 +99,55 @@ FileFault replaceFault(const std::filesystem::path& path) {
                                                                         : FileFault::Refused;
 }
 
-bool inputState(std::FILE* file, InputState& state) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  if (handle == INVALID_HANDLE_VALUE) return false;
+namespace {
+
+bool stateOf(HANDLE handle, InputState& state) {
   state.sized = GetFileType(handle) == FILE_TYPE_DISK;
   if (!state.sized) return true;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(handle, &information)) return false;
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandle(handle, &information) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    return false;
+  }
   state.size = (static_cast<std::uintmax_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  state.modified = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-      information.ftLastWriteTime.dwLowDateTime);
+  state.modified = basic.LastWriteTime.QuadPart;
+  state.changed = basic.ChangeTime.QuadPart;
+  state.identity = {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
   return true;
 }
+
+}  // namespace
+
+bool inputState(std::FILE* file, InputState& state) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  return stateOf(handle, state);
+}
+
+bool pathState(const std::filesystem::path& path, InputState& state) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = stateOf(handle, state);
+  CloseHandle(handle);
+  return known;
+}
+
+// The input is opened denying writers (openFile); one that had it open for writing already stays, and
+// the two reads are compared.
+InputWatch watchInput(std::FILE*) {
+  return InputWatch::Unavailable;
+}
+
+bool inputWatchHolds(std::FILE*) {
+  return true;
+}
+
+void endInputWatch(std::FILE*) {}
 
 std::FILE* createTemporaryFile(const std::filesystem::path& path) {
   int fd = -1;

@@ -63,6 +63,9 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "A sorban érvénytelen bájtsorozat áll, ezért a fájl hátralévő részét nem dolgoztuk fel.\nThe line "
        "contains an invalid byte sequence, so the rest of the file was not processed."},
       {message::kCannotRead, "A fájl nem olvasható: %s\nThe file cannot be read: %s"},
+      {message::kInputOpenForWriting,
+       "A(z) %s fájlt egy másik program írásra nyitva tartja. Zárja be, és próbálja újra.\nAnother program "
+       "holds the file %s open for writing. Close it and try again."},
       {message::kTooLarge, "A fájl túl nagy: %s\nThe file is too large: %s"},
       {message::kOutOfMemory,
        "Nincs elég memória a fájl feldolgozásához: %s\nNot enough memory to process the file: %s"},
