@@ -130,15 +130,27 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
   const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
 
+  // Its result would take away its own data: refused before anything is read or changed.
+  if (leadsToOwnResult(input)) return failure(message::kInputIsOwnResult, input);
   errno = 0;
   std::FILE* in = openFile(input, FileMode::ReadBytes);
   if (in == nullptr) {
+    const int error = errno;
     // A file that is there but may not be read (no permission, another program's lock) is not missing.
-    const bool missing = errno == ENOENT || errno == ENOTDIR;
-    if (!missing) return failure(message::kCannotRead, input);
-    return RunOutcome{message::kFileNotFound, RunIcon::Error, 1, {}, message::kFileNotFound};
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    RunOutcome outcome =
+        missing ? RunOutcome{message::kFileNotFound, RunIcon::Error, 1, {}, message::kFileNotFound}
+                : failure(message::kCannotRead, input);
+    outcome.systemError = error;
+    return outcome;
   }
   InputFile file(in);
+  std::error_code notStated;
+  if (std::filesystem::is_directory(input, notStated)) {
+    RunOutcome outcome = failure(message::kCannotRead, input);
+    outcome.systemError = EISDIR;
+    return outcome;
+  }
   // A file with a size is read twice through its one handle, in blocks; anything else (a pipe, a FIFO, a
   // file under /proc) has no size to hold it to and is read whole into memory once.
   InputState opened;
@@ -238,6 +250,10 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
                         RunIcon::Error, 1};
     case PlaceResult::LockTimedOut:
       return failure(message::kCannotWrite, place.name);
+    case PlaceResult::LockNameTaken:
+      return failure(message::kLockNameTaken, place.name);
+    case PlaceResult::Gone:
+      return failure(message::kResultGone, place.name);
   }
   if (run.ok) return closing(message::kSuccess, outputPath, RunIcon::Information, 0);
   RunOutcome outcome = closing(message::kErrorsFound, errorPath, RunIcon::Error, 1);

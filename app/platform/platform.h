@@ -18,8 +18,8 @@ std::FILE* openFile(const std::filesystem::path& path, FileMode mode);
 bool removeFile(const std::filesystem::path& path);
 // The path as UTF-16 text for the closing message.
 UString pathText(const std::filesystem::path& path);
-// The path as this platform's file systems compare names: upper-cased on Windows, where names ignore case;
-// unchanged elsewhere.
+// The path in one case, upper, as file systems that ignore case compare names: such a file system may stand
+// on any platform (NTFS, a FAT stick, a shared folder), so names that differ only in case are taken as one.
 std::filesystem::path comparablePath(const std::filesystem::path& path);
 
 // What stands at a name, a link taken as itself and not as what it points to.
@@ -98,10 +98,16 @@ bool renameFile(const std::filesystem::path& from, const std::filesystem::path& 
 // Swaps the files at two names of one folder in one step (Linux); false, changing nothing, where the
 // platform cannot.
 bool exchangeFiles(const std::filesystem::path& first, const std::filesystem::path& second);
-// Gives the file at `existing` the second name `link` in the same folder (a hard link; Windows, which
-// cannot swap names); false, changing nothing, where the file system has no links (FAT) and on POSIX,
-// which swaps names instead.
+// Gives the file or link at `existing` the second name `link` in the same folder (a hard link, for a
+// folder that cannot swap names); false, changing nothing, where the file system has no links (FAT).
 bool linkFile(const std::filesystem::path& existing, const std::filesystem::path& link);
+// Copies the regular file at `existing`, its permission bits included, to the new name `copy` and writes
+// it through to the disk (on POSIX a link is copied as a link): where neither a swap nor a hard link can
+// keep an earlier result to put back. False, leaving no copy, when it cannot.
+bool copyFile(const std::filesystem::path& existing, const std::filesystem::path& copy);
+// Removes the hidden files (".zelvora-<16 hex digits>.tmp") that runs killed outright left in `folder`;
+// those of runs still under way are held and stay. Called with the folder's lock held.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder);
 // Writes the folder's entries through to the disk, so that renames in it survive a power cut; best effort
 // (a folder that cannot be read cannot be synced; Windows renames write through by themselves).
 void syncFolder(const std::filesystem::path& folder);
@@ -124,9 +130,13 @@ class SignalHold {
 // place is then acted on only at releaseHeldSignals(), called after the text is shown.
 void holdSignalsUntilShown();
 void releaseHeldSignals();
+// The text written to standard error when SIGINT, SIGTERM or SIGHUP ends the process (after the hidden
+// files are removed); null for none. The caller keeps it alive until it sets another. Nothing on Windows.
+void setInterruptText(const char* text);
 
 // Keeps other runs from putting results into the same folder at the same time. On POSIX a lock on the
-// folder itself, on Windows a lock file that the system deletes when it is closed.
+// folder itself, or on a hidden lock file where the folder cannot be read, removed by its holder; on
+// Windows a lock file that the system deletes when it is closed. Never opened through a link.
 class FolderLock {
  public:
   explicit FolderLock(const std::filesystem::path& folder);
@@ -138,17 +148,23 @@ class FolderLock {
     Held,
     // Another run holds it.
     Busy,
-    // The folder cannot be locked at all (one that may be written but not read, a file system without
-    // locks): results are put in place without the lock.
+    // The folder cannot be locked at all (a file system without locks): results are put in place
+    // without the lock.
     Unavailable,
+    // Something that cannot be the lock stands at the lock file's name (a folder, a link): waiting would
+    // not help.
+    NameTaken,
   };
+  // The lock file's name, for a NameTaken.
+  const std::filesystem::path& name() const { return name_; }
   // Takes the lock if it is free, without waiting.
   Attempt tryLock();
 
  private:
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t handle_ = kNone;
-#ifdef _WIN32
+  // The lock file (Windows; on POSIX where the folder itself cannot be opened, one that may be written
+  // but not listed).
   std::filesystem::path name_;
-#endif
+  bool lockFile_ = false;
 };

@@ -241,6 +241,20 @@ bool linkFile(const std::filesystem::path& existing, const std::filesystem::path
   return CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0;
 }
 
+bool copyFile(const std::filesystem::path& existing, const std::filesystem::path& copy) {
+  if (nameKind(existing) != NameKind::RegularFile) return false;
+  if (!CopyFileW(existing.c_str(), copy.c_str(), TRUE)) return false;
+  const HANDLE handle = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool written = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!written) removeTemporaryFile(copy);
+  return written;
+}
+
+// A run's hidden file is open only while it is written; one found here may be that of a run under way
+// between its writing and its renaming, which holds no handle: hidden files are left to the user.
+void removeStaleTemporaryFiles(const std::filesystem::path&) {}
+
 // MoveFileExW writes through by itself.
 void syncFolder(const std::filesystem::path&) {}
 
@@ -249,19 +263,44 @@ SignalHold::SignalHold(bool untilShown) : untilShown_(untilShown) {}
 SignalHold::~SignalHold() = default;
 void holdSignalsUntilShown() {}
 void releaseHeldSignals() {}
+void setInterruptText(const char*) {}
 
 FolderLock::FolderLock(const std::filesystem::path& folder)
-    : name_((folder.empty() ? std::filesystem::path(L".") : folder) / L".zelvora.lock") {}
+    : name_((folder.empty() ? std::filesystem::path(L".") : folder) / L".zelvora.lock"), lockFile_(true) {}
+
+namespace {
+
+// A folder or a link at the lock file's name, which no wait would make a lock.
+bool cannotBeLock(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+}
+
+}  // namespace
 
 FolderLock::Attempt FolderLock::tryLock() {
-  // Opened by one run at a time.
-  const HANDLE handle = CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  // Opened by one run at a time, and never through a link: what stands there is looked at before it is
+  // marked to be deleted when closed.
+  const HANDLE handle =
+      CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!GetFileInformationByHandle(handle, &information) || cannotBeLock(information.dwFileAttributes)) {
+      CloseHandle(handle);
+      return Attempt::NameTaken;
+    }
+    if (!SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+      CloseHandle(handle);
+      return Attempt::Unavailable;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     return Attempt::Held;
   }
   const DWORD error = GetLastError();
+  if (cannotBeLock(GetFileAttributesW(name_.c_str()))) return Attempt::NameTaken;
+  // A lock file that its holder has let go is denied until it is gone.
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? Attempt::Busy
                                                                           : Attempt::Unavailable;
 }
