@@ -386,7 +386,9 @@ bool copyFile(const std::filesystem::path& existing, const std::filesystem::path
       done += put;
     }
   }
-  copied = copied && ::fchmod(to, status.st_mode & 07777) == 0 && ::fsync(to) == 0;
+  // The bits where the file system keeps them (FAT keeps none of its own).
+  if (copied) (void)::fchmod(to, status.st_mode & 07777);
+  copied = copied && ::fsync(to) == 0;
   if (to >= 0) ::close(to);
   ::close(from);
   if (!copied && to >= 0) ::unlink(copy.c_str());

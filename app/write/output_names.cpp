@@ -24,6 +24,10 @@ std::filesystem::path resultIdentity(const std::filesystem::path& input) {
 
 }  // namespace
 
+std::filesystem::path sameName(const std::filesystem::path& name) {
+  return nameIdentity(name);
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> collidingInputs(
     const std::vector<std::filesystem::path>& inputs) {
   std::map<std::filesystem::path, std::size_t> seen;

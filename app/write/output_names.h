@@ -44,6 +44,10 @@ inline std::filesystem::path derivedPath(const std::filesystem::path& input, std
   return std::filesystem::path(derivedName(input.native(), suffix, kBackslashSeparates));
 }
 
+// One spelling for every way to name one file: the folder resolved through "..", "." and links, then the
+// name, all in one case (some file systems ignore it).
+std::filesystem::path sameName(const std::filesystem::path& name);
+
 // The first two inputs, in their order, whose results would have the same names: the same derived file
 // name in the same folder, however the folder is spelled or linked, and in any case (some file systems
 // ignore it). None when every input has its own.

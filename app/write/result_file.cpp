@@ -2,6 +2,8 @@
 // that put a whole result in place.
 #include "app/write/result_file.h"
 
+#include "app/write/output_names.h"
+
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -76,6 +78,17 @@ std::filesystem::path keptAside(const std::filesystem::path& name) {
   return {};
 }
 
+// A file held open while a scope runs.
+struct OpenWhile {
+  explicit OpenWhile(std::FILE* file) : file(file) {}
+  ~OpenWhile() {
+    if (file != nullptr) std::fclose(file);
+  }
+  OpenWhile(const OpenWhile&) = delete;
+  OpenWhile& operator=(const OpenWhile&) = delete;
+  std::FILE* file;
+};
+
 // The failure for an earlier file that stood in the way of a step.
 Placed blockedBy(const std::filesystem::path& name) {
   return {replaceFault(name) == FileFault::InUse ? PlaceResult::InUse : PlaceResult::CannotReplace, name};
@@ -91,15 +104,18 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& finalPath, s
   return finalPath.parent_path() / name;
 }
 
-const std::filesystem::path* PlacedResults::inputOf(const FileIdentity& identity) const {
-  for (const auto& [result, input] : results_) {
-    if (result == identity) return &input;
+const std::filesystem::path* PlacedResults::inputOf(const FileIdentity& identity,
+                                                    const std::filesystem::path& name) const {
+  const std::filesystem::path key = sameName(name);
+  for (const Result& result : results_) {
+    if (result.identity == identity || result.name == key) return &result.input;
   }
   return nullptr;
 }
 
-void PlacedResults::add(const FileIdentity& identity, const std::filesystem::path& input) {
-  results_.emplace_back(identity, input);
+void PlacedResults::add(const FileIdentity& identity, const std::filesystem::path& name,
+                        const std::filesystem::path& input) {
+  results_.push_back({identity, sameName(name), input});
 }
 
 ResultFile::ResultFile(std::filesystem::path finalPath) : finalPath_(std::move(finalPath)) {
@@ -172,7 +188,7 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
     if (!stood[i]) continue;
     FileIdentity identity;
     if (fileIdentity(*names[i], identity)) {
-      if (const std::filesystem::path* earlier = placed.inputOf(identity))
+      if (const std::filesystem::path* earlier = placed.inputOf(identity, *names[i]))
         return {PlaceResult::SameResult, *earlier};
     }
     if (replaceFault(*names[i]) != FileFault::None) return blockedBy(*names[i]);
@@ -189,23 +205,26 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
   // out instead and kept until that removal has worked; where names cannot be swapped (Windows), it gets
   // a second hidden name first, which the rename leaves to it. Moving it aside instead would leave its
   // name empty for a moment.
+  // An unnamed file's stream stays open to the end, so that no other file can take its identity.
   if (kept.temporaryPath_.empty()) {
-    if (!keptStood && nameUnnamedFile(kept.stream_, keptFinal, false)) {
-      kept.closeStream();
-    } else {
+    if (keptStood || !nameUnnamedFile(kept.stream_, keptFinal, false)) {
       for (int attempt = 0; attempt < 8 && kept.temporaryPath_.empty(); ++attempt) {
         const std::filesystem::path hidden = temporaryNameFor(keptFinal, freshToken());
         if (nameUnnamedFile(kept.stream_, hidden, true)) kept.temporaryPath_ = hidden;
       }
-      kept.closeStream();
       if (kept.temporaryPath_.empty()) return {PlaceResult::CannotCreate, keptFinal};
       kept.temporaryExists_ = true;
     }
   }
-  // Which file the new result is, to find it at its name at the end.
+  // Which file the new result is, to find it at its name at the end. A named one is held open as the
+  // unnamed one is (on Windows, which renames no file held so, identities are not given again soon).
   FileIdentity result;
   const bool identified = kept.temporaryPath_.empty() ? fileIdentity(keptFinal, result)
                                                       : fileIdentity(kept.temporaryPath_, result);
+#ifndef _WIN32
+  const OpenWhile held(kept.stream_ == nullptr ? openFile(kept.temporaryPath_, FileMode::ReadBytes)
+                                               : nullptr);
+#endif
   bool swapped = false;
   std::filesystem::path aside;  // the earlier file's second name, where it was not swapped out
   if (kept.temporaryExists_) {
@@ -239,7 +258,7 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
   // The earlier file swapped out or kept aside goes with its hidden name.
   FileIdentity identity;
   const bool standing = fileIdentity(keptFinal, identity);
-  if (standing) placed.add(identity, input);
+  if (standing) placed.add(identity, keptFinal, input);
   if (swapped) {
     removeTemporaryFile(kept.temporaryPath_);
     kept.temporaryExists_ = false;

@@ -39,17 +39,24 @@ struct Placed {
   std::filesystem::path name;
 };
 
-// The results that one call of the program has put in place, by the files themselves, so that no later
-// run of the call replaces or removes one: two inputs whose results share a name on a file system that
-// ignores case, say.
+// The results that one call of the program has put in place, by the files themselves and by their names
+// in one case, so that no later run of the call replaces or removes one: two inputs whose results share a
+// name on a file system that ignores case, say, where each spelling may even show its own inode (FAT
+// through FUSE).
 class PlacedResults {
  public:
-  // The input whose result `identity` is, or null.
-  const std::filesystem::path* inputOf(const FileIdentity& identity) const;
-  void add(const FileIdentity& identity, const std::filesystem::path& input);
+  // The input whose result stands at `name` as `identity`, or null.
+  const std::filesystem::path* inputOf(const FileIdentity& identity, const std::filesystem::path& name) const;
+  void add(const FileIdentity& identity, const std::filesystem::path& name,
+           const std::filesystem::path& input);
 
  private:
-  std::vector<std::pair<FileIdentity, std::filesystem::path>> results_;
+  struct Result {
+    FileIdentity identity;
+    std::filesystem::path name;  // as sameName() gives it
+    std::filesystem::path input;
+  };
+  std::vector<Result> results_;
 };
 
 // One result file of a run: created new in the folder of its final name (without a name at all where the
