@@ -70,8 +70,9 @@ enum class FileFault { None, InUse, Refused };
 FileFault replaceFault(const std::filesystem::path& path);
 
 // Creates a new file for writing, never opening a name that already exists (a link included); null when
-// it cannot. On POSIX, SIGINT, SIGTERM or SIGHUP remove it before the process ends until it is renamed
-// or removed below.
+// it cannot (errno EEXIST when the name was taken: another may be tried). On POSIX, SIGINT, SIGTERM or
+// SIGHUP remove it before the process ends until it is renamed or removed below, and it is locked until
+// then, so that removeStaleTemporaryFiles() leaves it.
 std::FILE* createTemporaryFile(const std::filesystem::path& path);
 // A new file without a name in `folder` (Linux: O_TMPFILE), which the system takes away with the process
 // unless it is named; null where the file system has none, or where it could not be named later.

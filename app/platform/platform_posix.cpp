@@ -84,9 +84,10 @@ std::vector<std::pair<std::string, int>>& heldTemporaries() {
 }
 
 // Takes the lock of a new hidden file; false when another run holds it already (it found the name
-// between its creation and now: the run that cleans the folder, say).
+// between its creation and now: the run that cleans the folder, say). On a file system without locks
+// the file goes unheld, and no run can clean it away either.
 bool holdTemporary(int fd, const std::filesystem::path& path) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
   const int held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (held < 0) return false;
   heldTemporaries().emplace_back(path.native(), held);
@@ -263,6 +264,7 @@ std::FILE* createTemporaryFile(const std::filesystem::path& path) {
       own.st_ino != named.st_ino || own.st_dev != named.st_dev) {
     releaseTemporary(path);
     ::close(fd);
+    errno = EEXIST;  // as for a name taken: another name is tried
     return nullptr;
   }
   std::FILE* file = ::fdopen(fd, "wb");

@@ -5,6 +5,7 @@
 #include "app/write/output_names.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <string>
@@ -124,8 +125,9 @@ ResultFile::ResultFile(std::filesystem::path finalPath) : finalPath_(std::move(f
   // A name already taken (by a killed run, say) is never opened: another name is tried instead.
   for (int attempt = 0; attempt < 8 && stream_ == nullptr; ++attempt) {
     temporaryPath_ = temporaryNameFor(finalPath_, freshToken());
+    errno = 0;
     stream_ = createTemporaryFile(temporaryPath_);
-    if (stream_ == nullptr && nameKind(temporaryPath_) == NameKind::Absent) break;
+    if (stream_ == nullptr && errno != EEXIST && nameKind(temporaryPath_) == NameKind::Absent) break;
   }
   if (stream_ == nullptr) {
     temporaryPath_.clear();
