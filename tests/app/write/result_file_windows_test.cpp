@@ -121,6 +121,35 @@ TEST(ResultFile, AStuckLockIsGivenUp) {
   EXPECT_EQ(contents(folder.path()), (Contents{{"june.csv", kGood}}));
 }
 
+// A folder, or a link to a file elsewhere, at the lock file's name: no wait makes it a lock, so the run
+// fails at once and names it; what a link points to is never opened, let alone deleted on close.
+TEST(ResultFile, ALockNameThatCannotBeALockFailsAtOnce) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to a file elsewhere" : "a folder");
+    ScratchFolder folder;
+    ScratchFolder elsewhere;
+    writeBytes(folder.path() / "june.csv", kGood);
+    writeBytes(elsewhere.path() / "notes.txt", "someone's notes");
+    const fs::path lock = folder.path() / ".zelvora.lock";
+    if (!link) {
+      fs::create_directory(lock);
+    } else if (!CreateSymbolicLinkW(lock.c_str(), (elsewhere.path() / "notes.txt").c_str(),
+                                    0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */)) {
+      std::printf("no symbolic link could be made here; its row is left out\n");
+      continue;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const RunOutcome outcome = runConversion(folder.path() / "june.csv");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited for the lock";
+    EXPECT_EQ(outcome.exitStatus, 1);
+    char* shown = encodeText(pathText(lock), "ISO-8859-2");
+    EXPECT_EQ(outcome.closingText, fillPath(message::kLockNameTaken, shown));
+    delete[] shown;
+    EXPECT_EQ(readBytes(elsewhere.path() / "notes.txt"), "someone's notes");
+    EXPECT_FALSE(fs::exists(folder.path() / "june-output.csv"));
+  }
+}
+
 // The other run lets go while this one waits: the wait ends when the lock is taken, before the result
 // is put in place, and the run goes through.
 TEST(ResultFile, AWaitEndsWhenTheLockIsTaken) {
