@@ -139,7 +139,9 @@ TEST(InputFile, AChangeBetweenTheRunsTwoReadsIsNoticed) {
          const fs::path saved = input.parent_path() / "saved.tmp";
          writeBytes(saved, other);
          fs::last_write_time(saved, fs::last_write_time(input));
-         fs::rename(saved, input);
+         std::error_code refused;  // on Windows: the input is open to no one who would delete it
+         fs::rename(saved, input, refused);
+         if (refused) fs::remove(saved);
        }},
       {"a byte after where the lines stop rewritten, size and time kept",
        [](const fs::path& input, const std::string& bytes) { rewriteInPlace(input, bytes.size() - 5, '9'); },

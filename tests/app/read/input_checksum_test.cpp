@@ -120,7 +120,10 @@ TEST_F(InputChecksumEachWay, EqualChangesInTheThreeStreamsDoNotCancel) {
     // Three digits 8 bytes apart, and three \xA9 (Š in ISO-8859-2) saved again as \x8A (Š in Windows-1250).
     const std::string digits = "1;155;1;1;155;1;1;155;1;\r\n";
     std::string otherDigits = digits;
-    const std::string latin2 = "Kov\xA9cs;;Bor\xA9a;;;Kis\xA9;\r\n";
+    const std::string latin2 =
+        "Kov\xA9"
+        "cs;;Bor\xA9"
+        "a;;;Kis\xA9;\r\n";
     std::string cp1250 = latin2;
     for (const std::size_t at : {3u, 11u, 19u}) {
       otherDigits[at] = '9';

@@ -138,14 +138,23 @@ TEST(ResultFile, ALockNameThatCannotBeALockFailsAtOnce) {
       std::printf("no symbolic link could be made here; its row is left out\n");
       continue;
     }
+    // Wine keeps a link as a link of the Unix file system, which no attribute shows: the lock is then the
+    // link itself, and what it points to is still never touched.
+    const DWORD attributes = GetFileAttributesW(lock.c_str());
+    const bool seenAsLink =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     const auto start = std::chrono::steady_clock::now();
     const RunOutcome outcome = runConversion(folder.path() / "june.csv");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited for the lock";
+    EXPECT_EQ(readBytes(elsewhere.path() / "notes.txt"), "someone's notes");
+    if (link && !seenAsLink) {
+      std::printf("links here show no reparse point; only what the link points to is checked\n");
+      continue;
+    }
     EXPECT_EQ(outcome.exitStatus, 1);
     char* shown = encodeText(pathText(lock), "ISO-8859-2");
     EXPECT_EQ(outcome.closingText, fillPath(message::kLockNameTaken, shown));
     delete[] shown;
-    EXPECT_EQ(readBytes(elsewhere.path() / "notes.txt"), "someone's notes");
     EXPECT_FALSE(fs::exists(folder.path() / "june-output.csv"));
   }
 }
