@@ -110,11 +110,6 @@ inline constexpr const char* kWaitingForFolder =
 inline constexpr const char* kSameResultNames =
     "K\xE9t f\xE1jl eredm\xE9nye ugyanazt a nevet kapn\xE1, nevezze \xE1t az egyiket: %s \xE9s %s\n"
     "Two files would give results of the same name, rename one of them: %s and %s";
-// One input of a command line is the result name of another ("june.csv" and "june-output.csv"): converting
-// both would read a result as a declaration, or race for it. "%s" receives the input, then the result given.
-inline constexpr const char* kResultGivenAsInput =
-    "Az egyik f\xE1jl a m\xE1sik eredm\xE9nye, ez\xE9rt nem lehet bemenet: %s \xE9s %s\n"
-    "One file is the result of the other and cannot be an input: %s and %s";
 // One FILE of a command line is the result name of another: it is left out, the others are converted.
 // "%s" receives the FILE left out, then the FILE whose result it is, in each half.
 inline constexpr const char* kSkippedAsResult =

@@ -200,7 +200,7 @@ TEST(InputFile, AChangeBetweenTheRunsTwoReadsIsNoticed) {
 // Another program rewrites the input in place through a shared mapping, again and again, while runs read
 // it: a mapping leaves the size and, on some file systems, the modification time alone, and the two reads
 // may see the same mixture of two versions. No run may succeed with anything but one of the two versions.
-TEST(InputFile, AnInputRewrittenThroughAMappingIsNeverASuccessWithTotalsItNeverHeld) {
+TEST(InputFile, AnInputRewrittenThroughAMappingIsNeverASuccessWithAMixtureOfItsVersions) {
   std::string first = kDeclaration;
   std::string second = kDeclaration;
   for (int i = 0; i < 3000; ++i) {
