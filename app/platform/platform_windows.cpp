@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <wchar.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/platform/platform.h"
 
 std::FILE* openFile(const std::filesystem::path& path, FileMode mode) {
@@ -149,6 +153,38 @@ bool inputWatchHolds(std::FILE*) {
 
 void endInputWatch(std::FILE*) {}
 
+namespace {
+
+// The hidden files of this process, each with a handle that reads it and lets it be renamed or deleted:
+// while it is open, the run that cleans the folder (which asks for the file to itself) leaves it alone,
+// also between its writing, whose handle is closed, and its renaming.
+std::vector<std::pair<std::wstring, HANDLE>>& heldTemporaries() {
+  static std::vector<std::pair<std::wstring, HANDLE>> held;
+  return held;
+}
+
+void releaseTemporary(const std::filesystem::path& path) {
+  auto& held = heldTemporaries();
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if (it->first == path.native()) {
+      CloseHandle(it->second);
+      held.erase(it);
+      return;
+    }
+  }
+}
+
+bool isTemporaryName(const std::wstring& name) {
+  const std::wstring prefix = L".zelvora-";
+  if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + 16; ++i) {
+    if (!iswxdigit(name[i])) return false;
+  }
+  return name.compare(prefix.size() + 16, 4, L".tmp") == 0;
+}
+
+}  // namespace
+
 std::FILE* createTemporaryFile(const std::filesystem::path& path) {
   int fd = -1;
   if (_wsopen_s(&fd, path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
@@ -159,7 +195,12 @@ std::FILE* createTemporaryFile(const std::filesystem::path& path) {
   if (file == nullptr) {
     _close(fd);
     _wunlink(path.c_str());
+    return nullptr;
   }
+  const HANDLE held =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (held != INVALID_HANDLE_VALUE) heldTemporaries().emplace_back(path.native(), held);
   return file;
 }
 
@@ -215,6 +256,7 @@ void takeModeOf(std::FILE* file, const std::filesystem::path& earlier) {
 }
 
 bool removeTemporaryFile(const std::filesystem::path& path) {
+  releaseTemporary(path);
   if (_wunlink(path.c_str()) == 0 || errno == ENOENT) return true;
   // Read-only as the earlier result's security made it (Wine shows a list without the right to write as
   // that attribute): the file is the run's own all the same.
@@ -229,7 +271,10 @@ bool syncFile(std::FILE* file) {
 void startWriting(std::FILE*) {}
 
 bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    return false;
+  releaseTemporary(from);
+  return true;
 }
 
 // No swap of two names in one step.
@@ -251,9 +296,21 @@ bool copyFile(const std::filesystem::path& existing, const std::filesystem::path
   return written;
 }
 
-// A run's hidden file is open only while it is written; one found here may be that of a run under way
-// between its writing and its renaming, which holds no handle: hidden files are left to the user.
-void removeStaleTemporaryFiles(const std::filesystem::path&) {}
+void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+  WIN32_FIND_DATAW found{};
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(L".") : folder;
+  const HANDLE search = FindFirstFileW((where / L".zelvora-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!isTemporaryName(found.cFileName)) continue;
+    // Only a file that nobody holds open opens so: a run under way holds its own; the link itself, never
+    // what it points to.
+    const HANDLE stale = CreateFileW((where / found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (stale != INVALID_HANDLE_VALUE) CloseHandle(stale);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
 
 // MoveFileExW writes through by itself.
 void syncFolder(const std::filesystem::path&) {}

@@ -121,6 +121,27 @@ TEST(ResultFile, AStuckLockIsGivenUp) {
   EXPECT_EQ(contents(folder.path()), (Contents{{"june.csv", kGood}}));
 }
 
+// A hidden file that a run killed outright left (no handle holds it) is removed by the next run that holds
+// the folder's lock; one that a run under way holds, and a name that merely looks alike, stay.
+TEST(ResultFile, HiddenFilesOfKilledRunsAreRemovedByTheNextRun) {
+  ScratchFolder folder;
+  writeBytes(folder.path() / "june.csv", kGood);
+  writeBytes(folder.path() / ".zelvora-0123456789abcdef.tmp", "left by a killed run");
+  writeBytes(folder.path() / ".zelvora-notes.tmp", "mine");
+  const fs::path live = folder.path() / ".zelvora-00000000000000aa.tmp";
+  std::FILE* held = createTemporaryFile(live);
+  ASSERT_NE(held, nullptr);
+  std::fclose(held);  // written and closed, not yet renamed: still held
+  const RunOutcome outcome = runConversion(folder.path() / "june.csv");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.closingText;
+  std::vector<std::string> left;
+  for (const auto& entry : contents(folder.path())) left.push_back(entry.first);
+  EXPECT_EQ(left, (std::vector<std::string>{".zelvora-00000000000000aa.tmp", ".zelvora-notes.tmp",
+                                            "june-output.csv", "june.csv"}));
+  EXPECT_TRUE(removeTemporaryFile(live));
+  EXPECT_FALSE(fs::exists(live));
+}
+
 // A folder, or a link to a file elsewhere, at the lock file's name: no wait makes it a lock, so the run
 // fails at once and names it; what a link points to is never opened, let alone deleted on close.
 TEST(ResultFile, ALockNameThatCannotBeALockFailsAtOnce) {
