@@ -37,6 +37,14 @@ struct InputFile {
   std::FILE* file;
 };
 
+// The open input is as it was when opened, and its name still leads to it: a program that saved over the
+// name by a rename, or wrote to the file, even through a mapping, is seen by one or the other.
+bool stillTheInput(std::FILE* in, const std::filesystem::path& input, const InputState& opened) {
+  InputState now;
+  InputState atName;
+  return inputState(in, now) && now == opened && pathState(input, atName) && atName == opened;
+}
+
 std::string pathBytes(const std::filesystem::path& path) {
   return encodedString(pathText(path), "ISO-8859-2");
 }
@@ -122,20 +130,36 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
   const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
 
+  // Its result would take away its own data: refused before anything is read or changed.
+  if (leadsToOwnResult(input)) return failure(message::kInputIsOwnResult, input);
   errno = 0;
   std::FILE* in = openFile(input, FileMode::ReadBytes);
   if (in == nullptr) {
+    const int error = errno;
     // A file that is there but may not be read (no permission, another program's lock) is not missing.
-    const bool missing = errno == ENOENT || errno == ENOTDIR;
-    if (!missing) return failure(message::kCannotRead, input);
-    return RunOutcome{message::kFileNotFound, RunIcon::Error, 1, {}, message::kFileNotFound};
+    const bool missing = error == ENOENT || error == ENOTDIR;
+    RunOutcome outcome =
+        missing ? RunOutcome{message::kFileNotFound, RunIcon::Error, 1, {}, message::kFileNotFound}
+                : failure(message::kCannotRead, input);
+    outcome.systemError = error;
+    return outcome;
   }
   InputFile file(in);
+  std::error_code notStated;
+  if (std::filesystem::is_directory(input, notStated)) {
+    RunOutcome outcome = failure(message::kCannotRead, input);
+    outcome.systemError = EISDIR;
+    return outcome;
+  }
   // A file with a size is read twice through its one handle, in blocks; anything else (a pipe, a FIFO, a
   // file under /proc) has no size to hold it to and is read whole into memory once.
   InputState opened;
   const bool stated = inputState(in, opened);
   const bool twoPasses = stated && opened.sized && opened.size > 0;
+  // A program that holds the file open for writing may change it while it is read, even without a trace
+  // in its size or times (through a mapping), and in the same way during both reads.
+  const InputWatch watch = twoPasses ? watchInput(in) : InputWatch::Unavailable;
+  if (watch == InputWatch::Busy) return failure(message::kInputOpenForWriting, input);
   InputSummary summary;
   std::string image;
   // The blocks of both passes over a file with a size.
@@ -187,7 +211,7 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
       run.report(message::kUnclearCodePage);
     } else if (twoPasses) {
       if (betweenInputReads()) betweenInputReads()();
-      inputRead = std::fseek(in, 0, SEEK_SET) == 0;
+      inputRead = stillTheInput(in, input, opened) && std::fseek(in, 0, SEEK_SET) == 0;
       if (inputRead) {
         FileBytes bytes(in);
         LineReader reader(bytes, summary, std::move(block));
@@ -197,8 +221,9 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
         inputRead = inputRead && reader.checksumToEnd() == summary.checksum && !reader.readFailed();
       }
       // The second pass read what the first found; the file must still be the one that was opened.
-      InputState after;
-      inputRead = inputRead && inputState(in, after) && after == opened;
+      inputRead =
+          inputRead && stillTheInput(in, input, opened) && (watch != InputWatch::Held || inputWatchHolds(in));
+      if (watch == InputWatch::Held) endInputWatch(in);
     } else {
       LineReader reader(image.data(), image.size(), summary.charset);
       processLines(run, reader);
@@ -228,6 +253,10 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
                         RunIcon::Error, 1};
     case PlaceResult::LockTimedOut:
       return failure(message::kCannotWrite, place.name);
+    case PlaceResult::LockNameTaken:
+      return failure(message::kLockNameTaken, place.name);
+    case PlaceResult::Gone:
+      return failure(message::kResultGone, place.name);
   }
   if (run.ok) return closing(message::kSuccess, outputPath, RunIcon::Information, 0);
   RunOutcome outcome = closing(message::kErrorsFound, errorPath, RunIcon::Error, 1);

@@ -23,6 +23,8 @@ struct RunOutcome {
   // found"); empty when closingText names no file.
   const char* pattern = "";
   std::filesystem::path named{};
+  // The system's reason (an errno value) where a call of the system failed on the input; 0 otherwise.
+  int systemError = 0;
 };
 
 // Converts `input` into "<name>-output.csv" beside it, or writes "<name>-error.txt" when problems were

@@ -88,6 +88,11 @@ inline constexpr const char* kSuccess =
 inline constexpr const char* kErrorsFound =
     "A feldolgoz\xE1s sor\xE1n hib\xE1kat tal\xE1ltunk, l\xE1sd: %s\nErrors found during processing, see: %s";
 inline constexpr const char* kCannotRead = "A f\xE1jl nem olvashat\xF3: %s\nThe file cannot be read: %s";
+// Another program holds the input open for writing (a shared mapping included) as the run would read it.
+inline constexpr const char* kInputOpenForWriting =
+    "A(z) %s f\xE1jlt egy m\xE1sik program \xEDr\xE1sra nyitva tartja. Z\xE1rja be, \xE9s pr\xF3"
+    "b\xE1lja \xFAjra.\n"
+    "Another program holds the file %s open for writing. Close it and try again.";
 inline constexpr const char* kTooLarge = "A f\xE1jl t\xFAl nagy: %s\nThe file is too large: %s";
 inline constexpr const char* kOutOfMemory =
     "Nincs el\xE9g mem\xF3ria a f\xE1jl feldolgoz\xE1s\xE1hoz: %s\nNot enough memory to process the file: %s";
@@ -116,11 +121,29 @@ inline constexpr const char* kWaitingForFolder =
 inline constexpr const char* kSameResultNames =
     "K\xE9t f\xE1jl eredm\xE9nye ugyanazt a nevet kapn\xE1, nevezze \xE1t az egyiket: %s \xE9s %s\n"
     "Two files would give results of the same name, rename one of them: %s and %s";
-// One input of a command line is the result name of another ("june.csv" and "june-output.csv"): converting
-// both would read a result as a declaration, or race for it. "%s" receives the input, then the result given.
-inline constexpr const char* kResultGivenAsInput =
-    "Az egyik f\xE1jl a m\xE1sik eredm\xE9nye, ez\xE9rt nem lehet bemenet: %s \xE9s %s\n"
-    "One file is the result of the other and cannot be an input: %s and %s";
+// One FILE of a command line is the result name of another: it is left out, the others are converted.
+// "%s" receives the FILE left out, then the FILE whose result it is, in each half.
+inline constexpr const char* kSkippedAsResult =
+    "%s: kihagyva, a(z) %s eredm\xE9nye\n"
+    "%s: skipped, the result of %s";
+// The input is one of its own result names, or a link to one: its result would take away its data.
+inline constexpr const char* kInputIsOwnResult =
+    "A(z) %s a saj\xE1t eredm\xE9nyf\xE1jlja vagy arra mutat\xF3 hivatkoz\xE1s, ez\xE9rt nem "
+    "alak\xEDthat\xF3 \xE1t.\n"
+    "The file %s is its own result file or a link to it, so it cannot be converted.";
+// The result was put in place, but another program (a run in a folder that cannot be locked) took it
+// away or put another file there before the run could say so.
+inline constexpr const char* kResultGone =
+    "Az eredm\xE9ny nincs a hely\xE9n, egy m\xE1sik program k\xF6zben elvette vagy fel\xFCl\xEDrta: %s\n"
+    "The result is no longer in place, another program took it away or replaced it meanwhile: %s";
+// The name of the folder's lock holds something that cannot be the lock (a folder, a link).
+inline constexpr const char* kLockNameTaken =
+    "A(z) %s nem haszn\xE1lhat\xF3 z\xE1rol\xF3"
+    "f\xE1jlk\xE9nt: mappa vagy hivatkoz\xE1s \xE1ll a hely\xE9n. T\xF6r\xF6lje vagy nevezze \xE1t, "
+    "\xE9s pr\xF3"
+    "b\xE1lja \xFAjra.\n"
+    "The lock file %s cannot be used: a folder or a link stands at its name. Delete or rename it and try "
+    "again.";
 // A closing text or an entry could not be written to standard output (a full disk, a closed pipe).
 inline constexpr const char* kStandardOutputNotWritten =
     "A szabv\xE1nyos kimenet nem \xEDrhat\xF3\nStandard output could not be written";
@@ -152,6 +175,15 @@ inline constexpr const char* kUsage =
 inline constexpr const char* kUnknownOption =
     "Ismeretlen kapcsol\xF3: %s\n"
     "Unknown option: %s";
+// A long option given with a value ("--help=x"); every "%s" receives the option's whole name.
+inline constexpr const char* kOptionTakesNoArgument =
+    "A(z) %s kapcsol\xF3nak nincs \xE9rt\xE9ke\n"
+    "Option %s does not take an argument";
+// A run stopped by Ctrl+C, kill or a closed terminal before it put anything in place; every "%s"
+// receives the FILE.
+inline constexpr const char* kInterrupted =
+    "%s: megszak\xEDtva, semmi sem v\xE1ltozott\n"
+    "%s: interrupted, nothing was changed";
 // "-" names no file, and the result could not be written beside standard input.
 inline constexpr const char* kStandardInput =
     "A szabv\xE1nyos bemenet (-) nem alak\xEDthat\xF3 \xE1t, mert az eredm\xE9ny a bemenet mell\xE9 "

@@ -1,5 +1,9 @@
 // The POSIX front end: `zelvora [OPTION]... FILE...` converts each FILE in turn and shows each closing text,
 // and after a run with errors the first entries of its report, as UTF-8.
+#include <unistd.h>
+
+#include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -35,8 +39,44 @@ std::string closingText(const RunOutcome& outcome) {
   return fillPath(terminalText(outcome.pattern), outcome.named.native());
 }
 
+// On a terminal, control characters (ESC, BEL, CR, and those of C1) are shown as '?', as `ls` shows them
+// in names, so that a name or a cell cannot set the title, clear the screen or hide text; line feeds stay.
+// Elsewhere (a file, a pipe) every byte is written as it is.
+std::string forStream(std::FILE* stream, const std::string& text) {
+  if (::isatty(::fileno(stream)) == 0) return text;
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const bool c1 = byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F || c1) {
+      shown += '?';
+      if (c1) ++i;
+    } else {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
 void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
+  const std::string shown = forStream(stream, text);
+  std::fwrite(shown.data(), 1, shown.size(), stream);
+}
+
+// A file's name as coreutils quote it in their messages: as it is where a shell would read it so, else
+// in single quotes (an empty name, one with blanks or a shell's special characters).
+std::string quotedName(const std::string& name) {
+  bool plain = !name.empty();
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80 && std::isalnum(byte) == 0 && std::strchr("%+,-./:=@_^", c) == nullptr) plain = false;
+  }
+  if (plain) return name;
+  std::string quoted = "'";
+  for (const char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 // A message of the command line itself (UTF-8 lines, each ended by LF), every line headed by the program's
@@ -102,8 +142,14 @@ int parse(int argc, char** argv, CommandLine& line) {
     } else if (std::strcmp(argument, "-") == 0) {
       return usageError(terminalText(message::kStandardInput));
     } else if (argument[1] == '-') {
-      const char* name = longOption(argument);
-      if (name == nullptr) return usageError(fillPath(terminalText(message::kUnknownOption), argument));
+      // "--help=x": a value for an option that takes none is refused by the option's whole name.
+      const char* equals = std::strchr(argument, '=');
+      const std::string given = equals == nullptr ? std::string(argument) : std::string(argument, equals);
+      const char* name = longOption(given.c_str());
+      if (name == nullptr) return usageError(fillPath(terminalText(message::kUnknownOption), given));
+      if (equals != nullptr) {
+        return usageError(fillPath(terminalText(message::kOptionTakesNoArgument), std::string("--") + name));
+      }
       if (name[0] == 'h') line.ask(Request::Help);
       if (name[0] == 'v') line.ask(Request::Version);
       if (name[0] == 'q') line.quiet = true;
@@ -127,9 +173,17 @@ int parse(int argc, char** argv, CommandLine& line) {
   return 0;
 }
 
-// The one closing text that does not name the file it is about.
-bool namesItsFile(const RunOutcome& outcome) {
-  return outcome.closingText != message::kFileNotFound;
+// A run that failed on its file, as against one that kept its error report or its result.
+bool failedOnItsFile(const RunOutcome& outcome) {
+  return outcome.icon == RunIcon::Error && outcome.pattern != message::kErrorsFound;
+}
+
+// A failure as coreutils tools say one: every line headed by the program's name, first the file and
+// the system's reason where a call of the system failed, then the closing text.
+std::string failureText(const char* file, const RunOutcome& outcome) {
+  std::string lines;
+  if (outcome.systemError != 0) lines = quotedName(file) + ": " + std::strerror(outcome.systemError) + "\n";
+  return commandLineText(lines + closingText(outcome));
 }
 
 // What the command line asks for, up to the last text written; the exit status.
@@ -149,28 +203,57 @@ int run(int argc, char** argv) {
     print(stderr, terminalText(message::kUsage));
     return 2;
   }
-  const std::vector<std::filesystem::path> inputs(line.files.begin(), line.files.end());
+  // A FILE given twice (or under another spelling of its name) is converted once.
+  std::vector<const char*> files;
+  {
+    const std::vector<std::filesystem::path> given(line.files.begin(), line.files.end());
+    for (const std::size_t kept : withoutRepeats(given)) files.push_back(line.files[kept]);
+  }
+  // FILEs that are results of other FILEs (the earlier results of `zelvora dir/*.csv`) are left out, each
+  // with a line that says so; the others are converted.
+  {
+    const std::vector<std::filesystem::path> given(files.begin(), files.end());
+    std::vector<bool> skipped(files.size(), false);
+    for (const auto& [input, result] : inputsGivenAsResults(given)) {
+      print(stderr,
+            commandLineText(fillPaths(terminalText(message::kSkippedAsResult), files[result], files[input])));
+      skipped[result] = true;
+    }
+    std::vector<const char*> converted;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      if (!skipped[i]) converted.push_back(files[i]);
+    }
+    files = std::move(converted);
+  }
+  const std::vector<std::filesystem::path> inputs(files.begin(), files.end());
   if (const auto clash = collidingInputs(inputs)) {
-    print(stderr, commandLineText(fillPaths(terminalText(message::kSameResultNames), line.files[clash->first],
-                                            line.files[clash->second])));
+    print(stderr, commandLineText(fillPaths(terminalText(message::kSameResultNames), files[clash->first],
+                                            files[clash->second])));
     return 2;
   }
-  if (const auto given = inputGivenAsResult(inputs)) {
-    print(stderr, commandLineText(fillPaths(terminalText(message::kResultGivenAsInput),
-                                            line.files[given->first], line.files[given->second])));
-    return 2;
-  }
-  const bool named = line.files.size() > 1;
+  const bool named = files.size() > 1;
   // A signal that comes while results are put in place ends the program only after their closing text.
   holdSignalsUntilShown();
   setLockWaiting({.onNotice = [] { print(stderr, terminalText(message::kWaitingForFolder)); }});
   PlacedResults placed;
   int status = 0;
-  for (const char* file : line.files) {
+  for (const char* file : files) {
+    // Ctrl+C while the file is read or converted: nothing of it was put in place. Said no more once the
+    // run is over: a signal held back while its results were put in place ends the program silently.
+    const std::string interrupted = commandLineText(fillPath(terminalText(message::kInterrupted), file));
+    setInterruptText(interrupted.c_str());
     const RunOutcome outcome = runConversion(std::filesystem::path(file), placed);
+    setInterruptText(nullptr);
+    if (outcome.exitStatus != 0) status = 1;
+    if (failedOnItsFile(outcome)) {
+      print(stderr, failureText(file, outcome));
+      std::fflush(stderr);
+      releaseHeldSignals();
+      continue;
+    }
     std::FILE* stream = outcome.icon == RunIcon::Information ? stdout : stderr;
     // Which file a text is about, as `ls` heads the listing of each of several folders.
-    if (named || !namesItsFile(outcome)) print(stream, std::string(file) + ":\n");
+    if (named) print(stream, std::string(file) + ":\n");
     print(stream, closingText(outcome));
     if (!line.quiet) {
       for (const ReportEntry& entry : outcome.entries.first) print(stderr, terminalText(entry));
@@ -181,7 +264,6 @@ int run(int argc, char** argv) {
     std::fflush(stream);
     std::fflush(stderr);
     releaseHeldSignals();
-    if (outcome.exitStatus != 0) status = 1;
   }
   return status;
 }
@@ -200,5 +282,8 @@ int closeStreams(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed pipe on standard output or error is a write error like any other (exit status 1), not the
+  // end of the program in the middle of its texts.
+  std::signal(SIGPIPE, SIG_IGN);
   return closeStreams(run(argc, argv));
 }

@@ -188,6 +188,24 @@ int convertGiven(const std::vector<std::wstring>& given) {
     paths.push_back(std::filesystem::absolute(std::filesystem::path(path), unresolved));
     if (unresolved) paths.back() = std::filesystem::path(path);
   }
+  // A file dropped twice is converted once; a result of another file dropped with it (a folder's files
+  // dropped again after a first run) is left out, all of them said in one box before the others convert.
+  {
+    std::vector<std::filesystem::path> once;
+    for (const std::size_t kept : withoutRepeats(paths)) once.push_back(paths[kept]);
+    std::vector<bool> skipped(once.size(), false);
+    std::wstring said;
+    for (const auto& [input, result] : inputsGivenAsResults(once)) {
+      if (!said.empty()) said += L"\n\n";
+      said += filledText(message::kSkippedAsResult, once[result].native(), once[input].native());
+      skipped[result] = true;
+    }
+    if (!said.empty()) show(said, MB_ICONINFORMATION);
+    paths.clear();
+    for (std::size_t i = 0; i < once.size(); ++i) {
+      if (!skipped[i]) paths.push_back(once[i]);
+    }
+  }
   // Two files whose results would share names (june.csv and june.txt dropped together; names differing
   // only in case): refused before any is converted, as the first result would be lost.
   if (const auto clash = collidingInputs(paths)) {

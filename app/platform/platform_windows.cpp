@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <wchar.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "app/platform/platform.h"
 
 std::FILE* openFile(const std::filesystem::path& path, FileMode mode) {
@@ -99,19 +103,87 @@ FileFault replaceFault(const std::filesystem::path& path) {
                                                                         : FileFault::Refused;
 }
 
-bool inputState(std::FILE* file, InputState& state) {
-  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
-  if (handle == INVALID_HANDLE_VALUE) return false;
+namespace {
+
+bool stateOf(HANDLE handle, InputState& state) {
   state.sized = GetFileType(handle) == FILE_TYPE_DISK;
   if (!state.sized) return true;
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(handle, &information)) return false;
+  FILE_BASIC_INFO basic{};
+  if (!GetFileInformationByHandle(handle, &information) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    return false;
+  }
   state.size = (static_cast<std::uintmax_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  state.modified = static_cast<std::int64_t>(
-      (static_cast<std::uint64_t>(information.ftLastWriteTime.dwHighDateTime) << 32) |
-      information.ftLastWriteTime.dwLowDateTime);
+  state.modified = basic.LastWriteTime.QuadPart;
+  state.changed = basic.ChangeTime.QuadPart;
+  state.identity = {
+      information.dwVolumeSerialNumber,
+      (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
   return true;
 }
+
+}  // namespace
+
+bool inputState(std::FILE* file, InputState& state) {
+  const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  return stateOf(handle, state);
+}
+
+bool pathState(const std::filesystem::path& path, InputState& state) {
+  const HANDLE handle =
+      CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const bool known = stateOf(handle, state);
+  CloseHandle(handle);
+  return known;
+}
+
+// The input is opened denying writers (openFile); one that had it open for writing already stays, and
+// the two reads are compared.
+InputWatch watchInput(std::FILE*) {
+  return InputWatch::Unavailable;
+}
+
+bool inputWatchHolds(std::FILE*) {
+  return true;
+}
+
+void endInputWatch(std::FILE*) {}
+
+namespace {
+
+// The hidden files of this process, each with a handle that reads it and lets it be renamed or deleted:
+// while it is open, the run that cleans the folder (which asks for the file to itself) leaves it alone,
+// also between its writing, whose handle is closed, and its renaming.
+std::vector<std::pair<std::wstring, HANDLE>>& heldTemporaries() {
+  static std::vector<std::pair<std::wstring, HANDLE>> held;
+  return held;
+}
+
+void releaseTemporary(const std::filesystem::path& path) {
+  auto& held = heldTemporaries();
+  for (auto it = held.begin(); it != held.end(); ++it) {
+    if (it->first == path.native()) {
+      CloseHandle(it->second);
+      held.erase(it);
+      return;
+    }
+  }
+}
+
+bool isTemporaryName(const std::wstring& name) {
+  const std::wstring prefix = L".zelvora-";
+  if (name.size() != prefix.size() + 16 + 4 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  for (std::size_t i = prefix.size(); i < prefix.size() + 16; ++i) {
+    if (!iswxdigit(name[i])) return false;
+  }
+  return name.compare(prefix.size() + 16, 4, L".tmp") == 0;
+}
+
+}  // namespace
 
 std::FILE* createTemporaryFile(const std::filesystem::path& path) {
   int fd = -1;
@@ -123,7 +195,12 @@ std::FILE* createTemporaryFile(const std::filesystem::path& path) {
   if (file == nullptr) {
     _close(fd);
     _wunlink(path.c_str());
+    return nullptr;
   }
+  const HANDLE held =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (held != INVALID_HANDLE_VALUE) heldTemporaries().emplace_back(path.native(), held);
   return file;
 }
 
@@ -179,6 +256,7 @@ void takeModeOf(std::FILE* file, const std::filesystem::path& earlier) {
 }
 
 bool removeTemporaryFile(const std::filesystem::path& path) {
+  releaseTemporary(path);
   if (_wunlink(path.c_str()) == 0 || errno == ENOENT) return true;
   // Read-only as the earlier result's security made it (Wine shows a list without the right to write as
   // that attribute): the file is the run's own all the same.
@@ -193,7 +271,10 @@ bool syncFile(std::FILE* file) {
 void startWriting(std::FILE*) {}
 
 bool renameFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0)
+    return false;
+  releaseTemporary(from);
+  return true;
 }
 
 // No swap of two names in one step.
@@ -205,6 +286,32 @@ bool linkFile(const std::filesystem::path& existing, const std::filesystem::path
   return CreateHardLinkW(link.c_str(), existing.c_str(), nullptr) != 0;
 }
 
+bool copyFile(const std::filesystem::path& existing, const std::filesystem::path& copy) {
+  if (nameKind(existing) != NameKind::RegularFile) return false;
+  if (!CopyFileW(existing.c_str(), copy.c_str(), TRUE)) return false;
+  const HANDLE handle = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool written = handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  if (!written) removeTemporaryFile(copy);
+  return written;
+}
+
+void removeStaleTemporaryFiles(const std::filesystem::path& folder) {
+  WIN32_FIND_DATAW found{};
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(L".") : folder;
+  const HANDLE search = FindFirstFileW((where / L".zelvora-*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!isTemporaryName(found.cFileName)) continue;
+    // Only a file that nobody holds open opens so: a run under way holds its own; the link itself, never
+    // what it points to.
+    const HANDLE stale = CreateFileW((where / found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (stale != INVALID_HANDLE_VALUE) CloseHandle(stale);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
 // MoveFileExW writes through by itself.
 void syncFolder(const std::filesystem::path&) {}
 
@@ -213,19 +320,44 @@ SignalHold::SignalHold(bool untilShown) : untilShown_(untilShown) {}
 SignalHold::~SignalHold() = default;
 void holdSignalsUntilShown() {}
 void releaseHeldSignals() {}
+void setInterruptText(const char*) {}
 
 FolderLock::FolderLock(const std::filesystem::path& folder)
-    : name_((folder.empty() ? std::filesystem::path(L".") : folder) / L".zelvora.lock") {}
+    : name_((folder.empty() ? std::filesystem::path(L".") : folder) / L".zelvora.lock"), lockFile_(true) {}
+
+namespace {
+
+// A folder or a link at the lock file's name, which no wait would make a lock.
+bool cannotBeLock(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
+}
+
+}  // namespace
 
 FolderLock::Attempt FolderLock::tryLock() {
-  // Opened by one run at a time.
-  const HANDLE handle = CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  // Opened by one run at a time, and never through a link: what stands there is looked at before it is
+  // marked to be deleted when closed.
+  const HANDLE handle =
+      CreateFileW(name_.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!GetFileInformationByHandle(handle, &information) || cannotBeLock(information.dwFileAttributes)) {
+      CloseHandle(handle);
+      return Attempt::NameTaken;
+    }
+    if (!SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+      CloseHandle(handle);
+      return Attempt::Unavailable;
+    }
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     return Attempt::Held;
   }
   const DWORD error = GetLastError();
+  if (cannotBeLock(GetFileAttributesW(name_.c_str()))) return Attempt::NameTaken;
+  // A lock file that its holder has let go is denied until it is gone.
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ? Attempt::Busy
                                                                           : Attempt::Unavailable;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/read/code_page_evidence.h"
+#include "app/read/input_checksum.h"
 
 // True when the bytes hold no sequence that rules out UTF-8 (a sequence cut off by the end is fine;
 // overlong forms and encoded surrogates are not looked for). An empty image counts as UTF-8.
@@ -32,8 +33,8 @@ struct InputSummary {
   std::size_t quotesEnd = 0;
   // The input starts with a UTF-16 byte-order mark (FF FE or FE FF).
   bool utf16Mark = false;
-  // InputChecksum of the bytes, from a read in blocks; 0 otherwise.
-  std::uint64_t checksum = 0;
+  // InputChecksum of the bytes, from a read in blocks; empty otherwise.
+  InputChecksum::Value checksum{};
 };
 
 // Builds an InputSummary from the input's bytes handed over in blocks, in order.

@@ -12,8 +12,8 @@
 #define ZELVORA_CRC32C_INSTRUCTION 1
 #endif
 
-// The bytes are dealt out eight at a time to three streams in turn, each the CRC-32C of its words, and the
-// three are folded into one value with the size. The same bytes give the same value however they are handed
+// The bytes are dealt out eight at a time to three streams in turn, each the CRC-32C of its words; the value
+// is the three with the size. The same bytes give the same value however they are handed
 // over in pieces. Not a defence against a forger; but a change of up to four bytes in a row always alters
 // it (it falls into at most two streams, a burst of at most 32 bits in each, which a CRC-32C always
 // catches), and any other change a program makes to a file by chance (a save over it, a rewrite in place)
@@ -51,18 +51,14 @@ class InputChecksum {
     return {~streams[0], ~streams[1], ~streams[2]};
   }
 
-  std::uint64_t value() const {
-    const std::array<std::uint32_t, 3> streams = streamValues();
-    // Any two streams together, the third unchanged, give different values for different contents: the
-    // low half tells the first from the third, the high half the second from the third.
-    std::uint64_t value =
-        (static_cast<std::uint64_t>(streams[1] ^ streams[2]) << 32 | (streams[0] ^ streams[2])) ^
-        (size_ * kSecond);
-    value ^= value >> 33;
-    value *= kSecond;
-    value ^= value >> 29;
-    return value;
-  }
+  // The three streams and the size, kept apart: folded into one word, the same change in the three
+  // streams (equal edits 8 bytes apart, 24 bytes apart in each) could cancel out.
+  struct Value {
+    std::array<std::uint32_t, 3> streams{};
+    std::uint64_t size = 0;
+    bool operator==(const Value&) const = default;
+  };
+  Value value() const { return {streamValues(), size_}; }
 
   // Whether the processor's instruction is used; the tests compare it with the table.
   static bool& usesInstruction() {
@@ -76,7 +72,6 @@ class InputChecksum {
 
  private:
   static constexpr std::size_t kStripe = 24;
-  static constexpr std::uint64_t kSecond = 0xC2B2AE3D27D4EB4Fu;
 
   static std::uint64_t word(const char* bytes) {
     std::uint64_t word;

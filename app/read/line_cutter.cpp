@@ -75,7 +75,7 @@ bool LineCutter::refill() {
   return got > 0;
 }
 
-std::uint64_t LineCutter::checksumToEnd() {
+InputChecksum::Value LineCutter::checksumToEnd() {
   if (source_ != nullptr) {
     // Nothing of what is read now is kept.
     start_ = base_ + filled_;

@@ -44,7 +44,7 @@ class LineCutter {
   bool readFailed() const { return readFailed_; }
   // Reads the rest of the image without cutting it into lines; the InputChecksum of every byte read from
   // the stream.
-  std::uint64_t checksumToEnd();
+  InputChecksum::Value checksumToEnd();
 
  private:
   // Keeps the bytes from the current line's start and reads more behind them; false when none came.

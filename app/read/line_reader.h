@@ -105,7 +105,7 @@ class LineReader {
   int32_t linesRead() const { return linesRead_; }
   // Once the lines wanted are read: the rest of a stream read without its lines, and the InputChecksum of
   // all its bytes, to compare with the first pass.
-  std::uint64_t checksumToEnd() { return cutter_.checksumToEnd(); }
+  InputChecksum::Value checksumToEnd() { return cutter_.checksumToEnd(); }
 
  private:
   void startLine(ReadLine& line) const;

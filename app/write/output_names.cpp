@@ -24,6 +24,10 @@ std::filesystem::path resultIdentity(const std::filesystem::path& input) {
 
 }  // namespace
 
+std::filesystem::path sameName(const std::filesystem::path& name) {
+  return nameIdentity(name);
+}
+
 std::optional<std::pair<std::size_t, std::size_t>> collidingInputs(
     const std::vector<std::filesystem::path>& inputs) {
   std::map<std::filesystem::path, std::size_t> seen;
@@ -34,7 +38,7 @@ std::optional<std::pair<std::size_t, std::size_t>> collidingInputs(
   return std::nullopt;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> inputGivenAsResult(
+std::vector<std::pair<std::size_t, std::size_t>> inputsGivenAsResults(
     const std::vector<std::filesystem::path>& inputs) {
   std::map<std::filesystem::path, std::size_t> results;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -42,9 +46,50 @@ std::optional<std::pair<std::size_t, std::size_t>> inputGivenAsResult(
       results.emplace(nameIdentity(derivedPath(inputs[i], suffix)), i);
     }
   }
+  std::vector<std::pair<std::size_t, std::size_t>> given;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     const auto found = results.find(nameIdentity(inputs[i]));
-    if (found != results.end()) return std::pair{found->second, i};
+    if (found != results.end() && found->second != i) given.emplace_back(found->second, i);
   }
-  return std::nullopt;
+  return given;
+}
+
+std::vector<std::size_t> withoutRepeats(const std::vector<std::filesystem::path>& inputs) {
+  std::vector<std::size_t> kept;
+  std::vector<FileIdentity> files;
+  std::vector<std::filesystem::path> results;
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    InputState state;
+    const bool exists = pathState(inputs[i], state);
+    const std::filesystem::path result = resultIdentity(inputs[i]);
+    bool repeat = false;
+    for (std::size_t k = 0; k < kept.size() && !repeat; ++k) {
+      // One file, or one name that cannot be looked at (missing, say), whose results would be the same.
+      const bool sameFile =
+          exists ? files[k] == state.identity : nameIdentity(inputs[kept[k]]) == nameIdentity(inputs[i]);
+      repeat = sameFile && results[k] == result;
+    }
+    if (repeat) continue;
+    kept.push_back(i);
+    files.push_back(exists ? state.identity : FileIdentity{});
+    results.push_back(result);
+  }
+  return kept;
+}
+
+bool leadsToOwnResult(const std::filesystem::path& input) {
+  const std::filesystem::path own[] = {nameIdentity(derivedPath(input, kOutputSuffix)),
+                                       nameIdentity(derivedPath(input, kErrorSuffix))};
+  std::filesystem::path step = input;
+  // As many links as the system follows in one path.
+  for (int hop = 0; hop < 40; ++hop) {
+    const std::filesystem::path here = nameIdentity(step);
+    if (here == own[0] || here == own[1]) return true;
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(step, error))) return false;
+    const std::filesystem::path target = std::filesystem::read_symlink(step, error);
+    if (error) return false;
+    step = target.is_absolute() ? target : step.parent_path() / target;
+  }
+  return false;
 }

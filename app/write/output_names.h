@@ -44,12 +44,25 @@ inline std::filesystem::path derivedPath(const std::filesystem::path& input, std
   return std::filesystem::path(derivedName(input.native(), suffix, kBackslashSeparates));
 }
 
+// One spelling for every way to name one file: the folder resolved through "..", "." and links, then the
+// name, all in one case (some file systems ignore it).
+std::filesystem::path sameName(const std::filesystem::path& name);
+
 // The first two inputs, in their order, whose results would have the same names: the same derived file
-// name in the same folder, however the folder is spelled or linked. None when every input has its own.
+// name in the same folder, however the folder is spelled or linked, and in any case (some file systems
+// ignore it). None when every input has its own.
 std::optional<std::pair<std::size_t, std::size_t>> collidingInputs(
     const std::vector<std::filesystem::path>& inputs);
 
-// The first input, in order, that is the result name of another input of the same call (`june-output.csv`
-// or `june-error.txt` beside `june.csv`), as the pair of that other input and it; none when no input is.
-std::optional<std::pair<std::size_t, std::size_t>> inputGivenAsResult(
+// Every input, in order, that is the result name of another input of the same call (`june-output.csv` or
+// `june-error.txt` beside `june.csv`), as the pair of that other input and it.
+std::vector<std::pair<std::size_t, std::size_t>> inputsGivenAsResults(
     const std::vector<std::filesystem::path>& inputs);
+
+// Each input but those that repeat an earlier one: the same file under a name that gives the same
+// results (given twice, or spelled another way), so that it is converted once. The indexes kept, in order.
+std::vector<std::size_t> withoutRepeats(const std::vector<std::filesystem::path>& inputs);
+
+// Whether the input is one of its own result names, or a link that leads to one on its way (`june.csv` a
+// link to `june-output.csv`): putting a result in place would take away the input's own data.
+bool leadsToOwnResult(const std::filesystem::path& input);

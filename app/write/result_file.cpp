@@ -2,7 +2,10 @@
 // that put a whole result in place.
 #include "app/write/result_file.h"
 
+#include "app/write/output_names.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <random>
 #include <string>
@@ -35,20 +38,21 @@ void reach(PlacingStep step) {
   if (placingStepHook()) placingStepHook()(step);
 }
 
-// Takes the folder's lock, waiting for another run as `waiting` says; false when it gave up. A folder
-// that cannot be locked at all is used without the lock.
-bool lockFolder(FolderLock& lock, const LockWaiting& waiting) {
+// Takes the folder's lock, waiting for another run as `waiting` says: Held, Unavailable (a folder that
+// cannot be locked at all is used without the lock), NameTaken at once, or Busy when it gave up.
+FolderLock::Attempt lockFolder(FolderLock& lock, const LockWaiting& waiting) {
   const auto start = std::chrono::steady_clock::now();
   auto pause = std::chrono::milliseconds(1);
   bool noticed = false;
-  const auto ended = [&](bool locked) {
+  const auto ended = [&](FolderLock::Attempt attempt) {
     if (noticed && waiting.onEnd) waiting.onEnd();
-    return locked;
+    return attempt;
   };
   for (;;) {
-    if (lock.tryLock() != FolderLock::Attempt::Busy) return ended(true);
+    const FolderLock::Attempt attempt = lock.tryLock();
+    if (attempt != FolderLock::Attempt::Busy) return ended(attempt);
     const auto waited = std::chrono::steady_clock::now() - start;
-    if (waited >= waiting.giveUp) return ended(false);
+    if (waited >= waiting.giveUp) return ended(attempt);
     if (!noticed && waited >= waiting.notice) {
       noticed = true;
       if (waiting.onNotice) waiting.onNotice();
@@ -58,16 +62,33 @@ bool lockFolder(FolderLock& lock, const LockWaiting& waiting) {
   }
 }
 
-// A second, hidden name for the regular file at `name`, so that it can be put back after a rename
-// replaced it; empty where none could be made (no hard links on the file system).
-std::filesystem::path linkedAside(const std::filesystem::path& name) {
+// A second, hidden name for the file or link at `name`, so that it can be put back after a rename
+// replaced it: a hard link, or where the file system has none (FAT), a copy; empty where neither could
+// be made.
+std::filesystem::path keptAside(const std::filesystem::path& name) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     const std::filesystem::path aside = temporaryNameFor(name, freshToken());
     if (linkFile(name, aside)) return aside;
     if (nameKind(aside) == NameKind::Absent) break;  // not a name taken: no links here
   }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const std::filesystem::path aside = temporaryNameFor(name, freshToken());
+    if (copyFile(name, aside)) return aside;
+    if (nameKind(aside) == NameKind::Absent) break;
+  }
   return {};
 }
+
+// A file held open while a scope runs.
+struct OpenWhile {
+  explicit OpenWhile(std::FILE* file) : file(file) {}
+  ~OpenWhile() {
+    if (file != nullptr) std::fclose(file);
+  }
+  OpenWhile(const OpenWhile&) = delete;
+  OpenWhile& operator=(const OpenWhile&) = delete;
+  std::FILE* file;
+};
 
 // The failure for an earlier file that stood in the way of a step.
 Placed blockedBy(const std::filesystem::path& name) {
@@ -84,15 +105,18 @@ std::filesystem::path temporaryNameFor(const std::filesystem::path& finalPath, s
   return finalPath.parent_path() / name;
 }
 
-const std::filesystem::path* PlacedResults::inputOf(const FileIdentity& identity) const {
-  for (const auto& [result, input] : results_) {
-    if (result == identity) return &input;
+const std::filesystem::path* PlacedResults::inputOf(const FileIdentity& identity,
+                                                    const std::filesystem::path& name) const {
+  const std::filesystem::path key = sameName(name);
+  for (const Result& result : results_) {
+    if (result.identity == identity || result.name == key) return &result.input;
   }
   return nullptr;
 }
 
-void PlacedResults::add(const FileIdentity& identity, const std::filesystem::path& input) {
-  results_.emplace_back(identity, input);
+void PlacedResults::add(const FileIdentity& identity, const std::filesystem::path& name,
+                        const std::filesystem::path& input) {
+  results_.push_back({identity, sameName(name), input});
 }
 
 ResultFile::ResultFile(std::filesystem::path finalPath) : finalPath_(std::move(finalPath)) {
@@ -101,8 +125,9 @@ ResultFile::ResultFile(std::filesystem::path finalPath) : finalPath_(std::move(f
   // A name already taken (by a killed run, say) is never opened: another name is tried instead.
   for (int attempt = 0; attempt < 8 && stream_ == nullptr; ++attempt) {
     temporaryPath_ = temporaryNameFor(finalPath_, freshToken());
+    errno = 0;
     stream_ = createTemporaryFile(temporaryPath_);
-    if (stream_ == nullptr && nameKind(temporaryPath_) == NameKind::Absent) break;
+    if (stream_ == nullptr && errno != EEXIST && nameKind(temporaryPath_) == NameKind::Absent) break;
   }
   if (stream_ == nullptr) {
     temporaryPath_.clear();
@@ -142,7 +167,19 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
   if (!kept.finished_) return {PlaceResult::CannotCreate, keptFinal};
   const std::filesystem::path folder = keptFinal.parent_path();
   FolderLock lock(folder);
-  if (!lockFolder(lock, lockWaiting())) return {PlaceResult::LockTimedOut, keptFinal};
+  switch (lockFolder(lock, lockWaiting())) {
+    case FolderLock::Attempt::Held:
+      // Left by runs killed outright: nobody else cleans them, and a later run could not tell them from
+      // its own.
+      removeStaleTemporaryFiles(folder);
+      break;
+    case FolderLock::Attempt::Unavailable:
+      break;
+    case FolderLock::Attempt::Busy:
+      return {PlaceResult::LockTimedOut, keptFinal};
+    case FolderLock::Attempt::NameTaken:
+      return {PlaceResult::LockNameTaken, lock.name()};
+  }
   // Looked at again under the lock: something else may have been put there since the run began.
   bool stood[2] = {};
   const std::filesystem::path* names[2] = {&keptFinal, &otherFinal};
@@ -153,7 +190,7 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
     if (!stood[i]) continue;
     FileIdentity identity;
     if (fileIdentity(*names[i], identity)) {
-      if (const std::filesystem::path* earlier = placed.inputOf(identity))
+      if (const std::filesystem::path* earlier = placed.inputOf(identity, *names[i]))
         return {PlaceResult::SameResult, *earlier};
     }
     if (replaceFault(*names[i]) != FileFault::None) return blockedBy(*names[i]);
@@ -170,27 +207,33 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
   // out instead and kept until that removal has worked; where names cannot be swapped (Windows), it gets
   // a second hidden name first, which the rename leaves to it. Moving it aside instead would leave its
   // name empty for a moment.
+  // An unnamed file's stream stays open to the end, so that no other file can take its identity.
   if (kept.temporaryPath_.empty()) {
-    if (!keptStood && nameUnnamedFile(kept.stream_, keptFinal, false)) {
-      kept.closeStream();
-    } else {
+    if (keptStood || !nameUnnamedFile(kept.stream_, keptFinal, false)) {
       for (int attempt = 0; attempt < 8 && kept.temporaryPath_.empty(); ++attempt) {
         const std::filesystem::path hidden = temporaryNameFor(keptFinal, freshToken());
         if (nameUnnamedFile(kept.stream_, hidden, true)) kept.temporaryPath_ = hidden;
       }
-      kept.closeStream();
       if (kept.temporaryPath_.empty()) return {PlaceResult::CannotCreate, keptFinal};
       kept.temporaryExists_ = true;
     }
   }
+  // Which file the new result is, to find it at its name at the end. A named one is held open as the
+  // unnamed one is (on Windows, which renames no file held so, identities are not given again soon).
+  FileIdentity result;
+  const bool identified = kept.temporaryPath_.empty() ? fileIdentity(keptFinal, result)
+                                                      : fileIdentity(kept.temporaryPath_, result);
+#ifndef _WIN32
+  const OpenWhile held(kept.stream_ == nullptr ? openFile(kept.temporaryPath_, FileMode::ReadBytes)
+                                               : nullptr);
+#endif
   bool swapped = false;
   std::filesystem::path aside;  // the earlier file's second name, where it was not swapped out
   if (kept.temporaryExists_) {
+    reach(PlacingStep::Hidden);
     swapped = keptStood && otherStood && exchangeFiles(kept.temporaryPath_, keptFinal);
     if (!swapped) {
-      if (keptStood && otherStood && nameKind(keptFinal) == NameKind::RegularFile) {
-        aside = linkedAside(keptFinal);
-      }
+      if (keptStood && otherStood) aside = keptAside(keptFinal);
       if (!renameFile(kept.temporaryPath_, keptFinal)) {
         if (!aside.empty()) removeTemporaryFile(aside);
         if (keptStood) return blockedBy(keptFinal);
@@ -214,9 +257,10 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
     if (!aside.empty()) removeTemporaryFile(aside);
     return blockedBy(otherFinal);
   }
-  // The earlier file swapped out or linked aside goes with its hidden name.
+  // The earlier file swapped out or kept aside goes with its hidden name.
   FileIdentity identity;
-  if (fileIdentity(keptFinal, identity)) placed.add(identity, input);
+  const bool standing = fileIdentity(keptFinal, identity);
+  if (standing) placed.add(identity, keptFinal, input);
   if (swapped) {
     removeTemporaryFile(kept.temporaryPath_);
     kept.temporaryExists_ = false;
@@ -225,6 +269,10 @@ Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
   reach(PlacingStep::Done);
   // One sync for every step, after the last: none stands between two renames.
   syncFolder(folder);
+  // Another run that put its results into the folder without the lock may have taken this one away.
+  if (identified && !(fileIdentity(keptFinal, identity) && identity == result)) {
+    return {PlaceResult::Gone, keptFinal};
+  }
   return {};
 }
 

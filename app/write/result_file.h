@@ -20,7 +20,18 @@ inline constexpr const char* kTemporarySuffix = ".tmp";
 // beside a final name of any legal length.
 std::filesystem::path temporaryNameFor(const std::filesystem::path& finalPath, std::uint64_t token);
 
-enum class PlaceResult { Done, CannotCreate, CannotReplace, InUse, SameResult, LockTimedOut };
+enum class PlaceResult {
+  Done,
+  CannotCreate,
+  CannotReplace,
+  InUse,
+  SameResult,
+  LockTimedOut,
+  // Something that cannot be the lock (a folder, a link) stands at the lock file's name, `name`.
+  LockNameTaken,
+  // The result was put in place, but something else stood at its name by the end.
+  Gone,
+};
 
 struct Placed {
   PlaceResult result = PlaceResult::Done;
@@ -28,17 +39,24 @@ struct Placed {
   std::filesystem::path name;
 };
 
-// The results that one call of the program has put in place, by the files themselves, so that no later
-// run of the call replaces or removes one: two inputs whose results share a name on a file system that
-// ignores case, say.
+// The results that one call of the program has put in place, by the files themselves and by their names
+// in one case, so that no later run of the call replaces or removes one: two inputs whose results share a
+// name on a file system that ignores case, say, where each spelling may even show its own inode (FAT
+// through FUSE).
 class PlacedResults {
  public:
-  // The input whose result `identity` is, or null.
-  const std::filesystem::path* inputOf(const FileIdentity& identity) const;
-  void add(const FileIdentity& identity, const std::filesystem::path& input);
+  // The input whose result stands at `name` as `identity`, or null.
+  const std::filesystem::path* inputOf(const FileIdentity& identity, const std::filesystem::path& name) const;
+  void add(const FileIdentity& identity, const std::filesystem::path& name,
+           const std::filesystem::path& input);
 
  private:
-  std::vector<std::pair<FileIdentity, std::filesystem::path>> results_;
+  struct Result {
+    FileIdentity identity;
+    std::filesystem::path name;  // as sameName() gives it
+    std::filesystem::path input;
+  };
+  std::vector<Result> results_;
 };
 
 // One result file of a run: created new in the folder of its final name (without a name at all where the
@@ -77,8 +95,10 @@ class ResultFile {
 // folder's lock so that runs of colliding names take turns. A file or link at either name is replaced or
 // taken away, never written through. The new result goes in place first and the other name is removed
 // after it, so that no moment is without a result; a removal that fails undoes the first step where it
-// can (the earlier file swapped out, or kept under a second hidden name where names cannot be swapped),
-// so that everything stays as it was. A file at either name that `placed` holds is left alone.
+// can (the earlier file swapped out, or kept under a second hidden name, a link or a copy, where names
+// cannot be swapped), so that everything stays as it was. A file at either name that `placed` holds is
+// left alone. Under the lock, the hidden files of runs killed outright are removed first; at the end the
+// result must still stand at its name.
 Placed putInPlace(ResultFile& kept, const std::filesystem::path& otherFinal,
                   const std::filesystem::path& input, PlacedResults& placed);
 
@@ -97,6 +117,7 @@ void setLockWaiting(LockWaiting waiting);
 // For tests: called at each step of putInPlace, standing in for a kill or a signal at that moment.
 enum class PlacingStep {
   Checked,     // under the lock, nothing changed yet
+  Hidden,      // the new result under a hidden name beside its final one, not yet renamed
   KeptPlaced,  // the new result under its final name, the other name not yet removed
   Done,        // both names as the run leaves them, the folder not yet synced
 };

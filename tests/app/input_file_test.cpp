@@ -10,6 +10,9 @@
 #include <string>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,6 +132,17 @@ TEST(InputFile, AChangeBetweenTheRunsTwoReadsIsNoticed) {
        [](const fs::path& input, const std::string& bytes) { rewriteInPlace(input, bytes.size() / 2, '9'); }},
       {"the first byte rewritten, size and time kept",
        [](const fs::path& input, const std::string&) { rewriteInPlace(input, 0, '1'); }},
+      {"saved over by a rename, the same size and time",
+       [](const fs::path& input, const std::string& bytes) {
+         std::string other = bytes;
+         other[other.size() - 5] = '9';
+         const fs::path saved = input.parent_path() / "saved.tmp";
+         writeBytes(saved, other);
+         fs::last_write_time(saved, fs::last_write_time(input));
+         std::error_code refused;  // on Windows: the input is open to no one who would delete it
+         fs::rename(saved, input, refused);
+         if (refused) fs::remove(saved);
+       }},
       {"a byte after where the lines stop rewritten, size and time kept",
        [](const fs::path& input, const std::string& bytes) { rewriteInPlace(input, bytes.size() - 5, '9'); },
        true},
@@ -141,6 +155,7 @@ TEST(InputFile, AChangeBetweenTheRunsTwoReadsIsNoticed) {
     for (int i = 0; i < 20000; ++i) bytes += lines;  // larger than one block of the read
     writeBytes(input, bytes);
     writeBytes(folder.path() / "june-output.csv", "earlier result");
+#ifdef _WIN32
     setBetweenInputReadsHook([&] {
       try {
         row.meanwhile(input, bytes);
@@ -149,6 +164,23 @@ TEST(InputFile, AChangeBetweenTheRunsTwoReadsIsNoticed) {
       }
     });
     const RunOutcome outcome = runConversion(input);
+#else
+    // As another program: where the run watches the input, an open for writing waits until the run has
+    // read it, so the change is made by a process of its own, waited for a little, then at the end.
+    pid_t changer = -1;
+    setBetweenInputReadsHook([&] {
+      changer = fork();
+      if (changer == 0) {
+        row.meanwhile(input, bytes);
+        _exit(0);
+      }
+      for (int waited = 0; waited < 100 && waitpid(changer, nullptr, WNOHANG) == 0; ++waited) {
+        usleep(2000);
+      }
+    });
+    const RunOutcome outcome = runConversion(input);
+    waitpid(changer, nullptr, 0);
+#endif
     setBetweenInputReadsHook(nullptr);
     std::size_t entries = 0;
     for (auto it = fs::directory_iterator(folder.path()); it != fs::directory_iterator(); ++it) ++entries;
@@ -165,6 +197,62 @@ TEST(InputFile, AChangeBetweenTheRunsTwoReadsIsNoticed) {
 }
 
 #ifndef _WIN32
+// Another program rewrites the input in place through a shared mapping, again and again, while runs read
+// it: a mapping leaves the size and, on some file systems, the modification time alone, and the two reads
+// may see the same mixture of two versions. No run may succeed with anything but one of the two versions.
+TEST(InputFile, AnInputRewrittenThroughAMappingIsNeverASuccessWithAMixtureOfItsVersions) {
+  std::string first = kDeclaration;
+  std::string second = kDeclaration;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = std::to_string(i) + ";" + std::to_string(i) + ";11;AT;CN;";
+    first += key + (i % 1000 == 0 ? "1" : "2") + "\r\n";
+    second += key + (i % 1000 == 0 ? "2" : "2") + "\r\n";
+  }
+  ScratchFolder disk;
+  const fs::path tmpfs = "/dev/shm";
+  for (const fs::path& where : {disk.path(), tmpfs}) {
+    if (!fs::is_directory(where)) continue;
+    SCOPED_TRACE(where.string());
+    const fs::path folder = where / ("zelvora-mapped-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    std::string expected[2];
+    for (int v = 0; v < 2; ++v) {
+      writeBytes(folder / "june.csv", v == 0 ? first : second);
+      runConversion(folder / "june.csv");
+      expected[v] = readBytes(folder / "june-output.csv");
+    }
+    writeBytes(folder / "june.csv", first);
+    const pid_t writer = fork();
+    ASSERT_NE(writer, -1);
+    if (writer == 0) {
+      const int fd = open((folder / "june.csv").c_str(), O_RDWR);
+      void* mapped = mmap(nullptr, first.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+      if (fd < 0 || mapped == MAP_FAILED) _exit(2);
+      char* bytes = static_cast<char*>(mapped);
+      // Only the quantities differ; each version is written from its end, so a read from the start
+      // meets the new one only partly.
+      for (long round = 0;; ++round) {
+        const std::string& version = round % 2 == 0 ? second : first;
+        for (std::size_t at = version.size(); at-- > 0;) bytes[at] = version[at];
+      }
+    }
+    int wrong = 0;
+    int successes = 0;
+    for (int run = 0; run < 30; ++run) {
+      const RunOutcome outcome = runConversion(folder / "june.csv");
+      if (outcome.exitStatus != 0) continue;
+      ++successes;
+      const std::string kept = readBytes(folder / "june-output.csv");
+      if (kept != expected[0] && kept != expected[1]) ++wrong;
+    }
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    fs::remove_all(folder);
+    std::printf("%s: %d of 30 runs succeeded\n", where.c_str(), successes);
+    EXPECT_EQ(wrong, 0) << "runs that succeeded with totals neither version held";
+  }
+}
+
 TEST(InputFile, AFifoIsReadToItsEnd) {
   ScratchFolder folder;
   const fs::path fifo = folder.path() / "june.csv";

@@ -67,6 +67,9 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "A sorban érvénytelen bájtsorozat áll, ezért a fájl hátralévő részét nem dolgoztuk fel.\nThe line "
        "contains an invalid byte sequence, so the rest of the file was not processed."},
       {message::kCannotRead, "A fájl nem olvasható: %s\nThe file cannot be read: %s"},
+      {message::kInputOpenForWriting,
+       "A(z) %s fájlt egy másik program írásra nyitva tartja. Zárja be, és próbálja újra.\nAnother program "
+       "holds the file %s open for writing. Close it and try again."},
       {message::kTooLarge, "A fájl túl nagy: %s\nThe file is too large: %s"},
       {message::kOutOfMemory,
        "Nincs elég memória a fájl feldolgozásához: %s\nNot enough memory to process the file: %s"},
@@ -83,9 +86,20 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
       {message::kSameResultNames,
        "Két fájl eredménye ugyanazt a nevet kapná, nevezze át az egyiket: %s és %s\nTwo files would give "
        "results of the same name, rename one of them: %s and %s"},
-      {message::kResultGivenAsInput,
-       "Az egyik fájl a másik eredménye, ezért nem lehet bemenet: %s és %s\nOne file is the result of the "
-       "other and cannot be an input: %s and %s"},
+      {message::kSkippedAsResult, "%s: kihagyva, a(z) %s eredménye\n%s: skipped, the result of %s"},
+      {message::kInputIsOwnResult,
+       "A(z) %s a saját eredményfájlja vagy arra mutató hivatkozás, ezért nem alakítható át.\nThe file %s is "
+       "its own result file or a link to it, so it cannot be converted."},
+      {message::kResultGone,
+       "Az eredmény nincs a helyén, egy másik program közben elvette vagy felülírta: %s\nThe result is no "
+       "longer in place, another program took it away or replaced it meanwhile: %s"},
+      {message::kLockNameTaken,
+       "A(z) %s nem használható zárolófájlként: mappa vagy hivatkozás áll a helyén. Törölje vagy nevezze át, "
+       "és próbálja újra.\nThe lock file %s cannot be used: a folder or a link stands at its name. Delete or "
+       "rename it and try again."},
+      {message::kOptionTakesNoArgument,
+       "A(z) %s kapcsolónak nincs értéke\nOption %s does not take an argument"},
+      {message::kInterrupted, "%s: megszakítva, semmi sem változott\n%s: interrupted, nothing was changed"},
       {message::kStandardOutputNotWritten,
        "A szabványos kimenet nem írható\nStandard output could not be written"},
       {message::kPathTooLong,

@@ -58,10 +58,12 @@ TEST(Program, RunsEachFileInOrderSuccessOnStdoutErrorsOnStderr) {
   const Ran mixed = runProgram(folder, quoted(missing) + " " + quoted(bad) + " " + quoted(first));
   EXPECT_EQ(mixed.status, 1);
   const std::string badError = (folder.path() / "bad-error.txt").string();
-  EXPECT_EQ(mixed.err, missing.string() + ":\nA fájl nem található\nFile not found\n" + bad.string() +
-                           ":\nA feldolgozás során hibákat találtunk, lásd: " + badError +
-                           "\nErrors found during processing, see: " + badError +
-                           "\n1. sor / line 1\n Hiányzó sor: 0;1\nMissing line: 0;1\n\n");
+  EXPECT_EQ(mixed.err,
+            "zelvora: " + missing.string() +
+                ": No such file or directory\nzelvora: A fájl nem található\nzelvora: File not found\n" +
+                bad.string() + ":\nA feldolgozás során hibákat találtunk, lásd: " + badError +
+                "\nErrors found during processing, see: " + badError +
+                "\n1. sor / line 1\n Hiányzó sor: 0;1\nMissing line: 0;1\n\n");
   EXPECT_EQ(mixed.out, first.string() + ":\nA feldolgozás sikeres, az eredmény: " + firstOutput +
                            "\nProcessing successful, result in " + firstOutput + "\n");
   EXPECT_TRUE(std::filesystem::exists(folder.path() / "bad-error.txt"));
@@ -120,9 +122,11 @@ TEST(Program, NamesAreShownAsGiven) {
 
     const Ran failed = runProgram(folder, "-q " + bad + " missing.csv");
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, base + ".txt:\nA feldolgozás során hibákat találtunk, lásd: " + base +
-                              "-error.txt\nErrors found during processing, see: " + base +
-                              "-error.txt\nmissing.csv:\nA fájl nem található\nFile not found\n");
+    EXPECT_EQ(failed.err,
+              base + ".txt:\nA feldolgozás során hibákat találtunk, lásd: " + base +
+                  "-error.txt\nErrors found during processing, see: " + base +
+                  "-error.txt\nzelvora: missing.csv: No such file or directory\nzelvora: A fájl nem "
+                  "található\nzelvora: File not found\n");
     EXPECT_TRUE(std::filesystem::exists(folder.path() / (base + "-error.txt")));
   }
 }
@@ -147,7 +151,10 @@ TEST(Program, AFileThatMayNotBeReadIsNotReportedMissing) {
   const Ran ran = runProgram(folder, "june.csv", "", runner);
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "A fájl nem olvasható: june.csv\nThe file cannot be read: june.csv\n");
+  EXPECT_EQ(
+      ran.err,
+      "zelvora: june.csv: Permission denied\nzelvora: A fájl nem olvasható: june.csv\nzelvora: The file "
+      "cannot be read: june.csv\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "june-output.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "june-error.txt"));
   std::filesystem::permissions(input,
@@ -155,44 +162,98 @@ TEST(Program, AFileThatMayNotBeReadIsNotReportedMissing) {
   EXPECT_EQ(readBytes(input), kGood);
 }
 
-// A run on june.csv beside june-output.csv from an earlier run would read the result as a declaration.
-TEST(Program, AnInputThatIsTheResultOfAnotherIsRefusedBeforeAnyIsConverted) {
+// A second run over a folder (`zelvora *.csv`) gets the results of the first as FILEs too: each is left
+// out with a line that names both, the others are converted, and the exit status is theirs.
+TEST(Program, FilesThatAreResultsOfOthersAreSkippedAndTheRestConverted) {
   const struct {
     const char* arguments;
-    const char* input;   // the one whose result is given
-    const char* result;  // given as an input
+    std::string skipped;  // the lines on standard error
+    int status;
   } rows[] = {
-      {"june.csv june-output.csv", "june.csv", "june-output.csv"},
-      {"june-error.txt other.csv ./june.csv", "./june.csv", "june-error.txt"},
+      {"june.csv june-output.csv", "june-output.csv: kihagyva, a(z) june.csv eredménye\n", 0},
+      {"june-error.txt other.csv ./june.csv", "june-error.txt: kihagyva, a(z) ./june.csv eredménye\n", 0},
+      {"bad-error.txt bad.csv june-error.txt june-output.csv june.csv other-output.csv other.csv",
+       "bad-error.txt: kihagyva, a(z) bad.csv eredménye\njune-error.txt: kihagyva, a(z) june.csv eredménye\n"
+       "june-output.csv: kihagyva, a(z) june.csv eredménye\nother-output.csv: kihagyva, a(z) other.csv "
+       "eredménye\n",
+       1},
   };
+  std::string goodOutput;
+  {
+    ScratchFolder elsewhere;
+    goodOutput = convertBytes(elsewhere, kGood).kept;
+  }
   for (const auto& row : rows) {
     SCOPED_TRACE(row.arguments);
     ScratchFolder folder;
     writeBytes(folder.path() / "june.csv", kGood);
     writeBytes(folder.path() / "other.csv", kGood);
+    writeBytes(folder.path() / "bad.csv", "x\n");
     writeBytes(folder.path() / "june-output.csv", "earlier result");
     writeBytes(folder.path() / "june-error.txt", "earlier report");
-    const Ran ran = runProgram(folder, row.arguments);
-    EXPECT_EQ(ran.status, 2);
-    EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(ran.err, std::string("zelvora: Az egyik fájl a másik eredménye, ezért nem lehet bemenet: ") +
-                           row.input + " és " + row.result +
-                           "\nzelvora: One file is the result of the other and cannot be an input: " +
-                           row.input + " and " + row.result + "\n");
-    EXPECT_EQ(readBytes(folder.path() / "june-output.csv"), "earlier result");
-    EXPECT_EQ(readBytes(folder.path() / "june-error.txt"), "earlier report");
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "other-output.csv"));
+    writeBytes(folder.path() / "other-output.csv", "earlier result");
+    writeBytes(folder.path() / "bad-error.txt", "earlier report");
+    const Ran ran = runProgram(folder, std::string("-q ") + row.arguments);
+    EXPECT_EQ(ran.status, row.status);
+    // Each skipped FILE in both languages, the English line as "june-output.csv: skipped, the result of
+    // june.csv".
+    std::string expected;
+    for (std::size_t start = 0; start < row.skipped.size();) {
+      const std::size_t end = row.skipped.find('\n', start);
+      const std::string line = row.skipped.substr(start, end - start);
+      const std::size_t colon = line.find(": ");
+      const std::string skippedFile = line.substr(0, colon);
+      const std::string of =
+          line.substr(line.find("a(z) ") + 5, line.rfind(" eredménye") - line.find("a(z) ") - 5);
+      expected += "zelvora: " + line + "\nzelvora: " + skippedFile + ": skipped, the result of " + of + "\n";
+      start = end + 1;
+    }
+    EXPECT_EQ(ran.err.substr(0, expected.size()), expected);
+    EXPECT_EQ(readBytes(folder.path() / "june-output.csv"), goodOutput);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "june-error.txt"));
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "june-output-output.csv"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "june-error-output.csv"));
   }
 }
 
-// A closing text that does not name its file is headed by the name, as gzip and iconv name it.
-TEST(Program, AMissingFileAloneIsNamedAndExitsOne) {
-  ScratchFolder folder;
-  const Ran ran = runProgram(folder, "nothing.csv");
-  EXPECT_EQ(ran.status, 1);
-  EXPECT_EQ(ran.out, "");
-  EXPECT_EQ(ran.err, "nothing.csv:\nA fájl nem található\nFile not found\n");
+// Habits of coreutils: a message about a file names it (quoted where a shell would need it) with the
+// system's reason, every line headed by the program's name; a FILE given twice is converted once.
+TEST(Program, AFileThatCannotBeConvertedIsNamedWithTheSystemsReason) {
+  const struct {
+    const char* arguments;
+    std::string err;
+    int status;
+  } rows[] = {
+      {"nothing.csv",
+       "zelvora: nothing.csv: No such file or directory\nzelvora: A fájl nem található\nzelvora: File not "
+       "found\n",
+       1},
+      {"''",
+       "zelvora: '': No such file or directory\nzelvora: A fájl nem található\nzelvora: File not found\n", 1},
+      {"'my june.csv'",
+       "zelvora: 'my june.csv': No such file or directory\nzelvora: A fájl nem található\nzelvora: File not "
+       "found\n",
+       1},
+      {"folder.csv",
+       "zelvora: folder.csv: Is a directory\nzelvora: A fájl nem olvasható: folder.csv\nzelvora: The file "
+       "cannot be read: folder.csv\n",
+       1},
+      {"june.csv june.csv ./june.csv", "", 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.arguments);
+    ScratchFolder folder;
+    std::filesystem::create_directory(folder.path() / "folder.csv");
+    writeBytes(folder.path() / "june.csv", kGood);
+    const Ran ran = runProgram(folder, row.arguments);
+    EXPECT_EQ(ran.status, row.status);
+    EXPECT_EQ(ran.err, row.err);
+    if (row.status == 0) {
+      EXPECT_EQ(ran.out,
+                "A feldolgozás sikeres, az eredmény: june-output.csv\nProcessing successful, result in "
+                "june-output.csv\n");
+    }
+  }
 }
 
 // A text that cannot be written makes the exit status 1, as in coreutils; the result on disk is kept.
@@ -237,7 +298,8 @@ TEST(Program, AFileSizeLimitIsAWriteFailure) {
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(ran.out, "");
   EXPECT_EQ(ran.err,
-            "A fájl írása nem sikerült: june-output.csv\nThe file could not be written: june-output.csv\n");
+            "zelvora: A fájl írása nem sikerült: june-output.csv\nzelvora: The file could not be written: "
+            "june-output.csv\n");
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "june-output.csv"));
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;

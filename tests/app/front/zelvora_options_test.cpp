@@ -29,6 +29,10 @@ const std::string kSeeHelp = "Súgó: zelvora --help\nHelp: zelvora --help\n";
 std::string unknownOption(const std::string& shown) {
   return "zelvora: Ismeretlen kapcsoló: " + shown + "\nzelvora: Unknown option: " + shown + "\n" + kSeeHelp;
 }
+std::string takesNoArgument(const std::string& option) {
+  return "zelvora: A(z) " + option + " kapcsolónak nincs értéke\nzelvora: Option " + option +
+         " does not take an argument\n" + kSeeHelp;
+}
 const std::string kGoodConverted =
     "A feldolgozás sikeres, az eredmény: good-output.csv\nProcessing successful, result in good-output.csv\n";
 
@@ -56,7 +60,10 @@ TEST(Program, Options) {
       {"-x good.csv", 2, "", unknownOption("-x"), false},
       {"good.csv --verbose", 2, "", unknownOption("--verbose"), false},
       {"--helpx", 2, "", unknownOption("--helpx"), false},
-      {"--help=1", 2, "", unknownOption("--help=1"), false},
+      {"--help=1", 2, "", takesNoArgument("--help"), false},
+      {"--hel=x good.csv", 2, "", takesNoArgument("--help"), false},
+      {"good.csv --quiet=yes", 2, "", takesNoArgument("--quiet"), false},
+      {"--helpx=1", 2, "", unknownOption("--helpx"), false},
       {"-qz good.csv", 2, "", unknownOption("-z"), false},
       {"--help -x", 2, "", unknownOption("-x"), false},
       {"-qé", 2, "", unknownOption("-qé"), false},
@@ -68,7 +75,9 @@ TEST(Program, Options) {
       {"good.csv", 0, kGoodConverted, "", true},
       {"-q good.csv", 0, kGoodConverted, "", true},
       {"-- good.csv", 0, kGoodConverted, "", true},
-      {"-- -h", 1, "", "-h:\nA fájl nem található\nFile not found\n", false},
+      {"-- -h", 1, "",
+       "zelvora: -h: No such file or directory\nzelvora: A fájl nem található\nzelvora: File not found\n",
+       false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.arguments);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <random>
@@ -12,7 +13,7 @@
 
 namespace {
 
-std::uint64_t checksumOf(const std::string& bytes) {
+InputChecksum::Value checksumOf(const std::string& bytes) {
   InputChecksum checksum;
   checksum.add(bytes.data(), bytes.size());
   return checksum.value();
@@ -95,7 +96,7 @@ TEST(InputChecksum, PiecesOfAnySizeGiveTheValueOfTheWhole) {
 TEST(InputChecksum, EveryChangeOfUpToFourBytesInARowChangesTheValue) {
   std::mt19937 random(13);
   const std::string bytes = randomBytes(24 * 5, random);
-  const std::uint64_t original = checksumOf(bytes);
+  const InputChecksum::Value original = checksumOf(bytes);
   for (std::size_t length = 1; length <= 4; ++length) {
     for (std::size_t at = 24; at + length <= 24 * 4; ++at) {
       for (int round = 0; round < 64; ++round) {
@@ -108,11 +109,40 @@ TEST(InputChecksum, EveryChangeOfUpToFourBytesInARowChangesTheValue) {
   }
 }
 
+// The same edit in each of the three words of a stripe changes each stream by the same amount: a value
+// that folded the streams together by XOR let these pass as unchanged.
+TEST_F(InputChecksumEachWay, EqualChangesInTheThreeStreamsDoNotCancel) {
+  eachWay([&] {
+    // A remark whose 48 dashes fill two stripes, rewritten as '='.
+    const std::string remark = "1;8471300;11;AT;CN;1;;;;" + std::string(48, '-') + "\r\n";
+    std::string rewritten = remark;
+    std::replace(rewritten.begin(), rewritten.end(), '-', '=');
+    // Three digits 8 bytes apart, and three \xA9 (Š in ISO-8859-2) saved again as \x8A (Š in Windows-1250).
+    const std::string digits = "1;155;1;1;155;1;1;155;1;\r\n";
+    std::string otherDigits = digits;
+    const std::string latin2 =
+        "Kov\xA9"
+        "cs;;Bor\xA9"
+        "a;;;Kis\xA9;\r\n";
+    std::string cp1250 = latin2;
+    for (const std::size_t at : {3u, 11u, 19u}) {
+      otherDigits[at] = '9';
+      cp1250[at] = '\x8A';
+    }
+    const std::pair<std::string, std::string> rows[] = {
+        {remark, rewritten}, {digits, otherDigits}, {latin2, cp1250}};
+    for (const auto& [before, after] : rows) {
+      ASSERT_EQ(before.size(), after.size());
+      EXPECT_NE(checksumOf(before), checksumOf(after)) << after;
+    }
+  });
+}
+
 TEST_F(InputChecksumEachWay, EveryKindOfRewriteChangesTheValue) {
   eachWay([&] {
     std::mt19937 random(11);
     const std::string bytes = randomBytes(4096, random);
-    const std::uint64_t original = checksumOf(bytes);
+    const InputChecksum::Value original = checksumOf(bytes);
     for (std::size_t at = 0; at < bytes.size(); at += 7) {
       for (const unsigned char flip : {0x01, 0x80, 0xFF}) {
         std::string changed = bytes;

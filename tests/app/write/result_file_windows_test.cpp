@@ -121,6 +121,65 @@ TEST(ResultFile, AStuckLockIsGivenUp) {
   EXPECT_EQ(contents(folder.path()), (Contents{{"june.csv", kGood}}));
 }
 
+// A hidden file that a run killed outright left (no handle holds it) is removed by the next run that holds
+// the folder's lock; one that a run under way holds, and a name that merely looks alike, stay.
+TEST(ResultFile, HiddenFilesOfKilledRunsAreRemovedByTheNextRun) {
+  ScratchFolder folder;
+  writeBytes(folder.path() / "june.csv", kGood);
+  writeBytes(folder.path() / ".zelvora-0123456789abcdef.tmp", "left by a killed run");
+  writeBytes(folder.path() / ".zelvora-notes.tmp", "mine");
+  const fs::path live = folder.path() / ".zelvora-00000000000000aa.tmp";
+  std::FILE* held = createTemporaryFile(live);
+  ASSERT_NE(held, nullptr);
+  std::fclose(held);  // written and closed, not yet renamed: still held
+  const RunOutcome outcome = runConversion(folder.path() / "june.csv");
+  EXPECT_EQ(outcome.exitStatus, 0) << outcome.closingText;
+  std::vector<std::string> left;
+  for (const auto& entry : contents(folder.path())) left.push_back(entry.first);
+  EXPECT_EQ(left, (std::vector<std::string>{".zelvora-00000000000000aa.tmp", ".zelvora-notes.tmp",
+                                            "june-output.csv", "june.csv"}));
+  EXPECT_TRUE(removeTemporaryFile(live));
+  EXPECT_FALSE(fs::exists(live));
+}
+
+// A folder, or a link to a file elsewhere, at the lock file's name: no wait makes it a lock, so the run
+// fails at once and names it; what a link points to is never opened, let alone deleted on close.
+TEST(ResultFile, ALockNameThatCannotBeALockFailsAtOnce) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link to a file elsewhere" : "a folder");
+    ScratchFolder folder;
+    ScratchFolder elsewhere;
+    writeBytes(folder.path() / "june.csv", kGood);
+    writeBytes(elsewhere.path() / "notes.txt", "someone's notes");
+    const fs::path lock = folder.path() / ".zelvora.lock";
+    if (!link) {
+      fs::create_directory(lock);
+    } else if (!CreateSymbolicLinkW(lock.c_str(), (elsewhere.path() / "notes.txt").c_str(),
+                                    0x2 /* SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE */)) {
+      std::printf("no symbolic link could be made here; its row is left out\n");
+      continue;
+    }
+    // Wine keeps a link as a link of the Unix file system, which no attribute shows: the lock is then the
+    // link itself, and what it points to is still never touched.
+    const DWORD attributes = GetFileAttributesW(lock.c_str());
+    const bool seenAsLink =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const auto start = std::chrono::steady_clock::now();
+    const RunOutcome outcome = runConversion(folder.path() / "june.csv");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << "waited for the lock";
+    EXPECT_EQ(readBytes(elsewhere.path() / "notes.txt"), "someone's notes");
+    if (link && !seenAsLink) {
+      std::printf("links here show no reparse point; only what the link points to is checked\n");
+      continue;
+    }
+    EXPECT_EQ(outcome.exitStatus, 1);
+    char* shown = encodeText(pathText(lock), "ISO-8859-2");
+    EXPECT_EQ(outcome.closingText, fillPath(message::kLockNameTaken, shown));
+    delete[] shown;
+    EXPECT_FALSE(fs::exists(folder.path() / "june-output.csv"));
+  }
+}
+
 // The other run lets go while this one waits: the wait ends when the lock is taken, before the result
 // is put in place, and the run goes through.
 TEST(ResultFile, AWaitEndsWhenTheLockIsTaken) {
