@@ -87,21 +87,20 @@ bool processLines(RunContext& run, LineReader& reader) {
     if (line.damage != ReadLine::Damage::None) {
       // Entries keep the order of their lines: item lines still waiting go first.
       settleItems(run);
-      run.lineNumber = line.number;
+      run.lineNumber = line.row;
       run.report(line.damage == ReadLine::Damage::NulByte ? message::kNulByte
                                                           : message::kInvalidByteSequence);
       return !reader.readFailed();
     }
-    // Entries name the line's first physical line; counting goes on from its last.
-    run.lineNumber = line.number;
+    // Entries name the sheet row: a line break inside a quoted cell starts no new row.
+    run.lineNumber = line.row;
     if (line.content && handleLine(run, line.fields) == LineOutcome::Stop) return !reader.readFailed();
-    run.lineNumber = line.lastNumber;
   }
   if (reader.readFailed()) return false;
   // A declaration without its opening sections is never a success; one whose item section has begun may
   // hold no items (a month without trade).
   if (const char* missing = missingAtEnd(run.lineState)) {
-    run.lineNumber = reader.linesRead() + 1;
+    run.lineNumber = reader.rowsRead() + 1;
     run.report(missing);
   }
   return true;

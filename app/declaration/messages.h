@@ -11,7 +11,7 @@ inline constexpr const char* kMissingFirstChapter = "Hi\xE1nyz\xF3 sor: 0;1\nMis
 inline constexpr const char* kBadFormCode = "MC01 legyen 2010 vagy 2012.\nMC01 must be 2010 or 2012.";
 inline constexpr const char* kBadProviderId =
     "M003_G \xE9s M003 az adatszolg\xE1ltat\xF3 t\xF6rzssz\xE1ma legyen (8 sz\xE1mjegy)\n"
-    "M003_G and M003 must be the data provider's VAT number (8 digits)";
+    "M003_G and M003 must be the data provider's tax number (8 digits)";
 inline constexpr const char* kBadYearMonth =
     "Hib\xE1s t\xE1rgy\xE9v \xE9s/vagy t\xE1rgyh\xF3 \xE9rt\xE9k. Ez a program csak a 2021. \xE9vi "
     "jelent\xE9seket "
@@ -48,13 +48,12 @@ inline constexpr const char* kIncompleteItemLine =
 // A key cell of an item line whose form the declaration file cannot take.
 inline constexpr const char* kInvalidItemCode =
     "Hib\xE1s k\xF3"
-    "d a t\xE9telsorban: a TEKOD 8 sz\xE1mjegy, az UKOD 2 sz\xE1mjegy, az RTA/FTA \xE9s a SZAORSZ "
-    "k\xE9tbet\xFBs orsz\xE1gk\xF3"
+    "d a t\xE9telsorban: a TEKOD legfeljebb 8 sz\xE1mjegy (a vezet\xF5 null\xE1k elhagyhat\xF3k), az UKOD 2 "
+    "sz\xE1mjegy, az RTA/FTA \xE9s a SZAORSZ k\xE9tbet\xFBs orsz\xE1gk\xF3"
     "d legyen, a PADO orsz\xE1gk\xF3"
     "ddal kezd\xF5"
-    "dj\xF6n.\n"
-    "Invalid code in the item line: TEKOD must be 8 digits, UKOD 2 digits, RTA/FTA and SZAORSZ two-letter "
-    "country codes, and PADO must start with a country code.";
+    "dj\xF6n.\nInvalid code in the item line: TEKOD must be up to 8 digits (leading zeros may be left out), "
+    "UKOD 2 digits, RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a country code.";
 inline constexpr const char* kUtf16 =
     "A f\xE1jl UTF-16 k\xF3"
     "dol\xE1s\xFA (Unicode sz\xF6veg); mentse CSV UTF-8 vagy CSV form\xE1tumban.\n"

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/declaration/messages.h"
 #include "charset/charset.h"
@@ -28,6 +30,36 @@ UString shownValue(const UString& value) {
   return shown.finish();
 }
 
+// ` KGM: "1.250,5"`, in UTF-8.
+std::string cellText(const std::string& column, const UString& value, bool valueCut) {
+  std::string text = " ";
+  text += column;
+  text += ": \"";
+  text += utf8(shownValue(value));
+  if (valueCut) text += "...";
+  text += '"';
+  return text;
+}
+
+// What an entry says under its message, in UTF-8 with LF line ends: the reason, then each further problem
+// with its cell and reason. The entry's own cell is the caller's.
+std::string furtherText(const ReportEntry& entry) {
+  std::string text = reasonTerminalText(entry.reason);
+  for (const CellProblem& problem : entry.further) {
+    text += cellText(problem.column, problem.value, problem.valueCut);
+    text += '\n';
+    text += reasonTerminalText(problem.reason);
+  }
+  return text;
+}
+
+void appendWithCrLf(std::string& text, std::string_view lines) {
+  for (char c : lines) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+}
+
 }  // namespace
 
 ReportEntry cellEntry(int32_t lineNumber, const char* message, const char* column, const UString& value) {
@@ -39,16 +71,31 @@ ReportEntry cellEntry(int32_t lineNumber, const char* message, const char* colum
   return entry;
 }
 
+CellProblem cellProblem(const char* column, const UString& value, EntryReason reason) {
+  CellProblem problem{column, value, false, std::move(reason)};
+  if (value.length() > kShownValueUnits) {
+    problem.value = value.substring(0, kShownValueUnits);
+    problem.valueCut = true;
+  }
+  return problem;
+}
+
 std::string reportFileText(const ReportEntry& entry) {
   std::string text = std::to_string(entry.lineNumber);
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
   text += "\r\n ";
-  for (char c : entry.message) {
-    if (c == '\n') text += '\r';
-    text += c;
+  appendWithCrLf(text, entry.message);
+  text += "\r\n";
+  std::string details;
+  if (!entry.column.empty()) details = cellText(entry.column, entry.value, entry.valueCut) + "\n";
+  details += furtherText(entry);
+  if (!details.empty()) {
+    // Only the details need encoding: the message is ISO-8859-2 already. A letter the code page lacks
+    // reads '?'.
+    appendWithCrLf(text, encodedString(decodeBytes(details.data(), details.size(), "UTF-8"), "ISO-8859-2"));
   }
-  text += "\r\n\r\n";
+  text += "\r\n";
   return text;
 }
 
@@ -61,18 +108,11 @@ std::string terminalText(const ReportEntry& entry) {
   std::string text = std::to_string(entry.lineNumber);
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
-  if (!entry.column.empty()) {
-    text += ' ';
-    text += entry.column;
-    text += ": \"";
-    text += utf8(shownValue(entry.value));
-    if (entry.valueCut) text += "...";
-    text += '"';
-  }
+  if (!entry.column.empty()) text += cellText(entry.column, entry.value, entry.valueCut);
   text += "\n ";
   text += utf8FromLatin2(entry.message);
   text += '\n';
-  text += reasonTerminalText(entry.reason);
+  text += furtherText(entry);
   text += '\n';
   return text;
 }

@@ -18,7 +18,7 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
       {message::kBadFormCode, "MC01 legyen 2010 vagy 2012.\nMC01 must be 2010 or 2012."},
       {message::kBadProviderId,
        "M003_G és M003 az adatszolgáltató törzsszáma legyen (8 számjegy)\nM003_G and M003 must be the data "
-       "provider's VAT number (8 digits)"},
+       "provider's tax number (8 digits)"},
       {message::kBadYearMonth,
        "Hibás tárgyév és/vagy tárgyhó érték. Ez a program csak a 2021. évi jelentéseket kezeli.\nBad value "
        "for "
@@ -50,11 +50,10 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "Hiányos tételsor: legalább TEKOD, UKOD, RTA/FTA és SZAORSZ kell.\nIncomplete item line: TEKOD, UKOD, "
        "RTA/FTA and SZAORSZ are needed at least."},
       {message::kInvalidItemCode,
-       "Hibás kód a tételsorban: a TEKOD 8 számjegy, az UKOD 2 számjegy, az RTA/FTA és a SZAORSZ kétbetűs "
-       "országkód legyen, a PADO országkóddal kezdődjön.\nInvalid code in the item line: TEKOD must be 8 "
-       "digits, UKOD 2 digits, RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a "
-       "country "
-       "code."},
+       "Hibás kód a tételsorban: a TEKOD legfeljebb 8 számjegy (a vezető nullák elhagyhatók), az UKOD 2 "
+       "számjegy, az RTA/FTA és a SZAORSZ kétbetűs országkód legyen, a PADO országkóddal kezdődjön.\nInvalid "
+       "code in the item line: TEKOD must be up to 8 digits (leading zeros may be left out), UKOD 2 digits, "
+       "RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a country code."},
       {message::kUtf16,
        "A fájl UTF-16 kódolású (Unicode szöveg); mentse CSV UTF-8 vagy CSV formátumban.\nThe file is in "
        "UTF-16 "
