@@ -3,6 +3,7 @@
 #include "app/run.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -117,7 +118,7 @@ RunOutcome runConversion(const std::filesystem::path& input) {
   return runConversion(input, placed);
 }
 
-RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed) {
+RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed, RunOptions options) {
   const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
   const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
 
@@ -173,6 +174,7 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   ResultFile errors(errorPath);
   if (errors.stream() == nullptr) return failure(message::kCannotCreate, errorPath);
   RunContext run;
+  if (options.everyEntry) run.entries.kept = SIZE_MAX;
   run.output = output.stream();
   run.errors = errors.stream();
 
@@ -225,8 +227,14 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
     case PlaceResult::LockTimedOut:
       return failure(message::kCannotWrite, place.name);
   }
-  if (run.ok) return closing(message::kSuccess, outputPath, RunIcon::Information, 0);
+  const char* charset = summary.utf16Mark ? "UTF-16" : summary.charset;
+  if (run.ok) {
+    RunOutcome outcome = closing(message::kSuccess, outputPath, RunIcon::Information, 0);
+    outcome.charset = charset;
+    return outcome;
+  }
   RunOutcome outcome = closing(message::kErrorsFound, errorPath, RunIcon::Error, 1);
   outcome.entries = std::move(run.entries);
+  outcome.charset = charset;
   return outcome;
 }

@@ -10,6 +10,7 @@
 #include "app/declaration/messages.h"
 #include "app/platform/platform.h"
 #include "app/run.h"
+#include "app/write/json_report.h"
 #include "app/write/output_names.h"
 #include "app/write/result_file.h"
 #include "charset/charset.h"
@@ -58,6 +59,8 @@ enum class Request { Convert, Help, Version };
 struct CommandLine {
   std::vector<const char*> files;
   bool quiet = false;
+  // One JSON document on standard output for the whole call; the closing texts on standard error.
+  bool json = false;
   Request request = Request::Convert;
 
   void ask(Request wanted) {
@@ -75,7 +78,7 @@ int usageError(const std::string& utf8Text) {
 // The long option that `argument` ("--" and a name) names: its whole name or a prefix of exactly one, as GNU
 // tools take them ("--hel"); null for none or several.
 const char* longOption(const char* argument) {
-  static const char* const kNames[] = {"help", "version", "quiet"};
+  static const char* const kNames[] = {"help", "version", "quiet", "json"};
   const std::string_view given(argument + 2);
   const char* named = nullptr;
   for (const char* name : kNames) {
@@ -107,6 +110,7 @@ int parse(int argc, char** argv, CommandLine& line) {
       if (name[0] == 'h') line.ask(Request::Help);
       if (name[0] == 'v') line.ask(Request::Version);
       if (name[0] == 'q') line.quiet = true;
+      if (name[0] == 'j') line.json = true;
     } else {
       for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
         if (*letter == 'h') {
@@ -125,6 +129,22 @@ int parse(int argc, char** argv, CommandLine& line) {
     }
   }
   return 0;
+}
+
+// What a run gave, as the JSON report holds it; its entries are moved out of `outcome`.
+JsonRun jsonRun(const char* file, RunOutcome& outcome) {
+  JsonRun run;
+  run.file = file;
+  const bool kept = outcome.exitStatus == 0 || outcome.pattern == message::kErrorsFound;
+  run.outcome = outcome.exitStatus == 0 ? "converted" : kept ? "errors" : "failed";
+  if (kept) run.result = outcome.named.native();
+  run.charset = outcome.charset;
+  const std::string closing = closingText(outcome);
+  const std::size_t end = closing.find('\n');
+  run.closingHungarian = closing.substr(0, end);
+  run.closingEnglish = closing.substr(end + 1, closing.size() - end - 2);
+  run.entries = std::move(outcome.entries.first);
+  return run;
 }
 
 // The one closing text that does not name the file it is about.
@@ -166,13 +186,19 @@ int run(int argc, char** argv) {
   setLockWaiting({.onNotice = [] { print(stderr, terminalText(message::kWaitingForFolder)); }});
   PlacedResults placed;
   int status = 0;
+  // The document is written a file at a time, so that a long call holds one file's entries at most.
+  if (line.json) print(stdout, "[");
   for (const char* file : line.files) {
-    const RunOutcome outcome = runConversion(std::filesystem::path(file), placed);
-    std::FILE* stream = outcome.icon == RunIcon::Information ? stdout : stderr;
+    RunOutcome outcome = runConversion(std::filesystem::path(file), placed, {.everyEntry = line.json});
+    if (line.json) {
+      print(stdout, (file == line.files.front() ? "\n" : ",\n") + jsonRunText(jsonRun(file, outcome)));
+      outcome.entries = {};
+    }
+    std::FILE* stream = outcome.icon == RunIcon::Information && !line.json ? stdout : stderr;
     // Which file a text is about, as `ls` heads the listing of each of several folders.
     if (named || !namesItsFile(outcome)) print(stream, std::string(file) + ":\n");
     print(stream, closingText(outcome));
-    if (!line.quiet) {
+    if (!line.quiet && !line.json) {
       for (const ReportEntry& entry : outcome.entries.first) print(stderr, terminalText(entry));
       if (outcome.entries.count > outcome.entries.first.size()) {
         print(stderr, terminalMoreText(outcome.entries.count - outcome.entries.first.size()));
@@ -183,6 +209,7 @@ int run(int argc, char** argv) {
     releaseHeldSignals();
     if (outcome.exitStatus != 0) status = 1;
   }
+  if (line.json) print(stdout, "\n]\n");
   return status;
 }
 

@@ -36,14 +36,16 @@ struct ReportEntry {
 };
 
 // The entries of a run as the terminal shows them: the first few and how many there were in all, so that a
-// file with millions of bad lines costs no more memory than one with twenty.
+// file with millions of bad lines costs no more memory than one with twenty (unless every one is asked for).
 struct ReportEntries {
   static constexpr std::size_t kKept = 20;
   std::vector<ReportEntry> first;
   uint64_t count = 0;
+  // How many are kept; every one for a report that a script reads whole (--json).
+  std::size_t kept = kKept;
 
   void add(ReportEntry entry) {
-    if (first.size() < kKept) first.push_back(std::move(entry));
+    if (first.size() < kept) first.push_back(std::move(entry));
     ++count;
   }
 };

@@ -313,7 +313,7 @@ TEST(ItemIndex, ReportsKeepTheOrderOfTheirLines) {
   }
   const char nulLine[] = "101;1;11;AT;\0CN;1\r\n102;1;11;AT;CN;x\r\n";
   declaration.append(nulLine, sizeof nulLine - 1);
-  entries.push_back({105, message::kNulByte});
+  entries.push_back({105, message::kNulByte, {}, {}, false});
 
   std::string expected;
   for (const ReportEntry& entry : entries) expected += reportFileText(entry);
