@@ -377,7 +377,9 @@ std::string utf8Of(const std::u32string& text) {
 EntryReason formatReason(const std::u32string& text) {
   if (isDottedDate(text) || isIsoDate(text) || isNamedMonthDate(text)) return {Reason::Date, {}};
   if (isAccountingNegative(text)) {
-    return {Reason::AccountingNegative, "-" + utf8Of(trimmed(text.substr(1, text.size() - 2)))};
+    std::string negative = "-";  // appended to, not "-" + ...: g++ 12 warns of an overlap that is none
+    negative += utf8Of(trimmed(text.substr(1, text.size() - 2)));
+    return {Reason::AccountingNegative, negative};
   }
   if (const std::u32string currency = currencyIn(text); !currency.empty()) {
     return {Reason::Currency, utf8Of(currency)};
