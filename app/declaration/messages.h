@@ -75,6 +75,15 @@ inline constexpr const char* kSuccess =
     "A feldolgoz\xE1s sikeres, az eredm\xE9ny: %s\nProcessing successful, result in %s";
 inline constexpr const char* kErrorsFound =
     "A feldolgoz\xE1s sor\xE1n hib\xE1kat tal\xE1ltunk, l\xE1sd: %s\nErrors found during processing, see: %s";
+// In the Windows message box after errors, under kErrorsFound: how many entries the report holds ("%s"),
+// then its first entry, then the question whether to open the report.
+inline constexpr const char* kEntryCount =
+    "A hibajelent\xE9s t\xE9teleinek sz\xE1ma: %s. Az els\xF5:\nEntries in the error report: %s. The first:";
+inline constexpr const char* kOpenReport = "Megnyitja most a hibajelent\xE9st?\nOpen the error report now?";
+// The open-file dialog's filters: the files a declaration is saved as, and every file.
+inline constexpr const char* kDeclarationFiles =
+    "CSV- \xE9s sz\xF6vegf\xE1jlok / CSV and text files (*.csv; *.txt)";
+inline constexpr const char* kAllFiles = "Minden f\xE1jl / All files (*.*)";
 inline constexpr const char* kCannotRead = "A f\xE1jl nem olvashat\xF3: %s\nThe file cannot be read: %s";
 inline constexpr const char* kTooLarge = "A f\xE1jl t\xFAl nagy: %s\nThe file is too large: %s";
 inline constexpr const char* kOutOfMemory =

@@ -46,4 +46,12 @@ inline std::string latin2OrQuestionMark(const std::string& utf8) {
   return out;
 }
 #define ZELVORA_HAVE_ICONV 1
+#else
+#include "charset/charset.h"
+
+// Without iconv (the Windows build) the tool's own converter stands in; the Linux build checks that
+// converter against iconv, byte for byte over the whole code page.
+inline std::string latin2OrQuestionMark(const std::string& utf8) {
+  return encodedString(decodeBytes(utf8.data(), utf8.size(), "UTF-8"), "ISO-8859-2");
+}
 #endif

@@ -177,7 +177,7 @@ TEST(Run, EveryGoodsLineWrittenHasItsKeyInTheFormTheOfficeTakes) {
     }
     // The report file names the cell under the message; the reasons are the front end tests' to show.
     const std::string entryLines = entry(5, row.message);
-    const std::string cellLine = " " + latin2(row.detail) + "\r\n";
+    const std::string cellLine = std::string(" ").append(latin2OrQuestionMark(row.detail)).append("\r\n");
     EXPECT_EQ(result.kept.substr(0, entryLines.size() - 2 + cellLine.size()),
               entryLines.substr(0, entryLines.size() - 2) + cellLine);
     EXPECT_FALSE(result.outputExists);

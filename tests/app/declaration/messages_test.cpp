@@ -106,6 +106,11 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "  --             take every further argument as a file name, even one that starts with '-'\n"
        "Exit status: 0 when every FILE converted, 1 when any did not, 2 for a wrong command line."},
       {message::kUnknownOption, "Ismeretlen kapcsoló: %s\nUnknown option: %s"},
+      {message::kEntryCount,
+       "A hibajelentés tételeinek száma: %s. Az első:\nEntries in the error report: %s. The first:"},
+      {message::kOpenReport, "Megnyitja most a hibajelentést?\nOpen the error report now?"},
+      {message::kDeclarationFiles, "CSV- és szövegfájlok / CSV and text files (*.csv; *.txt)"},
+      {message::kAllFiles, "Minden fájl / All files (*.*)"},
       {message::kStandardInput,
        "A szabványos bemenet (-) nem alakítható át, mert az eredmény a bemenet mellé kerül.\n"
        "Standard input (-) cannot be converted: the result is written beside the input."},
