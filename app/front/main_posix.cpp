@@ -135,7 +135,8 @@ int parse(int argc, char** argv, CommandLine& line) {
 JsonRun jsonRun(const char* file, RunOutcome& outcome) {
   JsonRun run;
   run.file = file;
-  const bool kept = outcome.exitStatus == 0 || outcome.pattern == message::kErrorsFound;
+  // By its text: a pointer to a catalogue text may differ from one file of the program to another.
+  const bool kept = outcome.exitStatus == 0 || std::strcmp(outcome.pattern, message::kErrorsFound) == 0;
   run.outcome = outcome.exitStatus == 0 ? "converted" : kept ? "errors" : "failed";
   if (kept) run.result = outcome.named.native();
   run.charset = outcome.charset;

@@ -291,9 +291,10 @@ class Session:
 
     def message_box_icon(self, window):
         """Tells the information icon (blue, no red) from the error icon (red) by the colours where the icon
-        stands: the left of the box, below its caption bar."""
+        stands: the left of the box, below its caption bar, as tall as the box (a box of many lines centres
+        its icon)."""
         path = self.work / "icon.png"
-        self.run(["import", "-window", window, "-crop", "60x70+0+24", "+repage", str(path)])
+        self.run(["import", "-window", window, "-crop", "60x2000+0+24", "+repage", str(path)])
         histogram = self.run(["convert", str(path), "-format", "%c", "histogram:info:-"]).stdout.decode()
         red = blue = 0
         for count, r, g, b in re.findall(r"(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", histogram):
