@@ -455,6 +455,16 @@ std::string reasonTerminalText(const EntryReason& reason) {
   return " Oka: " + hungarian + "\nReason: " + english + "\n";
 }
 
+std::string reasonFileText(const EntryReason& reason) {
+  if (reason.reason == Reason::None) return {};
+  // The pattern is ISO-8859-2 already: only the detail is encoded.
+  const std::string detail =
+      encodedString(decodeBytes(reason.detail.data(), reason.detail.size(), "UTF-8"), "ISO-8859-2");
+  const std::string lines = fillPath(kReasons[static_cast<std::size_t>(reason.reason)].text, detail);
+  const std::size_t end = lines.find('\n');
+  return " Oka: " + lines.substr(0, end) + "\nReason: " + lines.substr(end + 1) + "\n";
+}
+
 const char* reasonCode(Reason reason) {
   return kReasons[static_cast<std::size_t>(reason)].code;
 }

@@ -65,6 +65,9 @@ EntryReason textCellReason(const UString& value);
 
 // The reason under an entry, in UTF-8: " Oka: ...\nReason: ...\n"; empty for None.
 std::string reasonTerminalText(const EntryReason& reason);
+// The same in ISO-8859-2, as the report file holds it (still with LF): what the detail holds that the code
+// page lacks reads '?'.
+std::string reasonFileText(const EntryReason& reason);
 // A stable name of the reason for scripts ("second-separator"); empty for None.
 const char* reasonCode(Reason reason);
 // The reason's two halves, in UTF-8, detail filled in: Hungarian first.

@@ -30,25 +30,27 @@ UString shownValue(const UString& value) {
   return shown.finish();
 }
 
-// ` KGM: "1.250,5"`, in UTF-8.
-std::string cellText(const std::string& column, const UString& value, bool valueCut) {
+// ` KGM: "1.250,5"`, in UTF-8 for the terminal or in ISO-8859-2 for the report file.
+std::string cellText(const std::string& column, const UString& value, bool valueCut, const char* charset) {
   std::string text = " ";
   text += column;
   text += ": \"";
-  text += utf8(shownValue(value));
+  text += encodedString(shownValue(value), charset);
   if (valueCut) text += "...";
   text += '"';
   return text;
 }
 
-// What an entry says under its message, in UTF-8 with LF line ends: the reason, then each further problem
-// with its cell and reason. The entry's own cell is the caller's.
-std::string furtherText(const ReportEntry& entry) {
-  std::string text = reasonTerminalText(entry.reason);
+// What an entry says under its message, with LF line ends: the reason, then each further problem with its
+// cell and reason. The entry's own cell is the caller's. The terminal's and the file's differ only in
+// their charset.
+std::string furtherText(const ReportEntry& entry, bool file) {
+  const char* charset = file ? "ISO-8859-2" : "UTF-8";
+  std::string text = file ? reasonFileText(entry.reason) : reasonTerminalText(entry.reason);
   for (const CellProblem& problem : entry.further) {
-    text += cellText(problem.column, problem.value, problem.valueCut);
+    text += cellText(problem.column, problem.value, problem.valueCut, charset);
     text += '\n';
-    text += reasonTerminalText(problem.reason);
+    text += file ? reasonFileText(problem.reason) : reasonTerminalText(problem.reason);
   }
   return text;
 }
@@ -87,14 +89,11 @@ std::string reportFileText(const ReportEntry& entry) {
   text += "\r\n ";
   appendWithCrLf(text, entry.message);
   text += "\r\n";
-  std::string details;
-  if (!entry.column.empty()) details = cellText(entry.column, entry.value, entry.valueCut) + "\n";
-  details += furtherText(entry);
-  if (!details.empty()) {
-    // Only the details need encoding: the message is ISO-8859-2 already. A letter the code page lacks
-    // reads '?'.
-    appendWithCrLf(text, encodedString(decodeBytes(details.data(), details.size(), "UTF-8"), "ISO-8859-2"));
+  if (!entry.column.empty()) {
+    appendWithCrLf(text, cellText(entry.column, entry.value, entry.valueCut, "ISO-8859-2"));
+    text += "\r\n";
   }
+  appendWithCrLf(text, furtherText(entry, true));
   text += "\r\n";
   return text;
 }
@@ -108,11 +107,11 @@ std::string terminalText(const ReportEntry& entry) {
   std::string text = std::to_string(entry.lineNumber);
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
-  if (!entry.column.empty()) text += cellText(entry.column, entry.value, entry.valueCut);
+  if (!entry.column.empty()) text += cellText(entry.column, entry.value, entry.valueCut, "UTF-8");
   text += "\n ";
   text += utf8FromLatin2(entry.message);
   text += '\n';
-  text += furtherText(entry);
+  text += furtherText(entry, false);
   text += '\n';
   return text;
 }
