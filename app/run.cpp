@@ -3,6 +3,7 @@
 #include "app/run.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -95,21 +96,20 @@ bool processLines(RunContext& run, LineReader& reader) {
     if (line.damage != ReadLine::Damage::None) {
       // Entries keep the order of their lines: item lines still waiting go first.
       settleItems(run);
-      run.lineNumber = line.number;
+      run.lineNumber = line.row;
       run.report(line.damage == ReadLine::Damage::NulByte ? message::kNulByte
                                                           : message::kInvalidByteSequence);
       return !reader.readFailed();
     }
-    // Entries name the line's first physical line; counting goes on from its last.
-    run.lineNumber = line.number;
+    // Entries name the sheet row: a line break inside a quoted cell starts no new row.
+    run.lineNumber = line.row;
     if (line.content && handleLine(run, line.fields) == LineOutcome::Stop) return !reader.readFailed();
-    run.lineNumber = line.lastNumber;
   }
   if (reader.readFailed()) return false;
   // A declaration without its opening sections is never a success; one whose item section has begun may
   // hold no items (a month without trade).
   if (const char* missing = missingAtEnd(run.lineState)) {
-    run.lineNumber = reader.linesRead() + 1;
+    run.lineNumber = reader.rowsRead() + 1;
     run.report(missing);
   }
   return true;
@@ -126,7 +126,7 @@ RunOutcome runConversion(const std::filesystem::path& input) {
   return runConversion(input, placed);
 }
 
-RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed) {
+RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed, RunOptions options) {
   const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
   const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
 
@@ -198,6 +198,7 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   ResultFile errors(errorPath);
   if (errors.stream() == nullptr) return failure(message::kCannotCreate, errorPath);
   RunContext run;
+  if (options.everyEntry) run.entries.kept = SIZE_MAX;
   run.output = output.stream();
   run.errors = errors.stream();
 
@@ -258,8 +259,14 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
     case PlaceResult::Gone:
       return failure(message::kResultGone, place.name);
   }
-  if (run.ok) return closing(message::kSuccess, outputPath, RunIcon::Information, 0);
+  const char* charset = summary.utf16Mark ? "UTF-16" : summary.charset;
+  if (run.ok) {
+    RunOutcome outcome = closing(message::kSuccess, outputPath, RunIcon::Information, 0);
+    outcome.charset = charset;
+    return outcome;
+  }
   RunOutcome outcome = closing(message::kErrorsFound, errorPath, RunIcon::Error, 1);
   outcome.entries = std::move(run.entries);
+  outcome.charset = charset;
   return outcome;
 }

@@ -25,6 +25,14 @@ struct RunOutcome {
   std::filesystem::path named{};
   // The system's reason (an errno value) where a call of the system failed on the input; 0 otherwise.
   int systemError = 0;
+  // The charset the input was read in ("UTF-8", "ISO-8859-2", "UTF-16"...); empty when it was not read.
+  std::string charset{};
+};
+
+// What a caller asks of a run beyond the result files.
+struct RunOptions {
+  // Keep every entry in the outcome, not only the first ReportEntries::kKept (for a report read whole).
+  bool everyEntry = false;
 };
 
 // Converts `input` into "<name>-output.csv" beside it, or writes "<name>-error.txt" when problems were
@@ -33,7 +41,7 @@ struct RunOutcome {
 RunOutcome runConversion(const std::filesystem::path& input);
 // The same as one of several runs of a call: no run replaces or removes a result that an earlier one put
 // in place (by `placed`), but fails with the text that names both inputs.
-RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed);
+RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed, RunOptions options = {});
 
 // For tests: runs between the two reads of an input with a size, standing in for another program that
 // changes the file then. Empty by default.

@@ -20,7 +20,8 @@ struct RunContext {
   std::FILE* errors = nullptr;
   // 0: awaits the first chapter line, 1: the identification line, 2: the second chapter line, 3: items.
   int32_t lineState = 0;
-  // Lines read so far; while a line is handled, its own 1-based number.
+  // The sheet row of the line being handled, from 1: a record carried over several physical lines by a
+  // quoted cell is one row.
   int32_t lineNumber = 0;
   // Cleared by every reported problem, never set back.
   bool ok = true;

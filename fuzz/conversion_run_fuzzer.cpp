@@ -159,9 +159,10 @@ void checkDeclaration(const std::vector<std::string>& lines) {
   }
 }
 
-// Entries of four lines: "<n>. sor / line <n>", a blank and the Hungarian half, the English half, an empty
-// line; the message from the catalogue; line numbers rising.
-void checkReport(const std::vector<std::string>& lines) {
+// Entries of at least four lines: "<n>. sor / line <n>", a blank and the Hungarian half, the English half,
+// then what the entry says besides (a cell ` COL: "value"`, a reason " Oka: ..." with "Reason: ..."), an
+// empty line; the message from the catalogue; line numbers rising. Returns how many entries there are.
+std::size_t checkReport(const std::vector<std::string>& lines) {
   const char* const catalogue[] = {message::kMissingFirstChapter,
                                    message::kBadFormCode,
                                    message::kBadProviderId,
@@ -179,9 +180,11 @@ void checkReport(const std::vector<std::string>& lines) {
                                    message::kInvalidByteSequence};
   const std::string errorValue = message::kSpreadsheetError;
   const std::size_t valueAt = errorValue.find("%s");
-  FUZZ_CHECK(!lines.empty() && lines.size() % 4 == 0);
+  FUZZ_CHECK(!lines.empty());
   long previous = 0;
-  for (std::size_t i = 0; i < lines.size(); i += 4) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < lines.size();) {
+    FUZZ_CHECK(i + 3 < lines.size());
     const std::string& heading = lines[i];
     const std::size_t digits = heading.find_first_not_of("0123456789");
     FUZZ_CHECK(digits > 0 && digits < 10);
@@ -190,7 +193,7 @@ void checkReport(const std::vector<std::string>& lines) {
     const long line = std::stol(number);
     FUZZ_CHECK(line > previous);
     previous = line;
-    FUZZ_CHECK(!lines[i + 1].empty() && lines[i + 1][0] == ' ' && lines[i + 3].empty());
+    FUZZ_CHECK(!lines[i + 1].empty() && lines[i + 1][0] == ' ');
     const std::string text = lines[i + 1].substr(1) + "\n" + lines[i + 2];
     bool known = false;
     for (const char* message : catalogue) known = known || text == message;
@@ -200,7 +203,27 @@ void checkReport(const std::vector<std::string>& lines) {
       known = text == fillPath(errorValue, text.substr(valueAt, valueEnd - valueAt));
     }
     FUZZ_CHECK(known);
+    std::size_t at = i + 3;
+    for (; at < lines.size() && !lines[at].empty(); ++at) {
+      const std::string& detail = lines[at];
+      if (detail.starts_with(" Oka: ")) {
+        FUZZ_CHECK(at + 1 < lines.size() && lines[at + 1].starts_with("Reason: "));
+        ++at;
+      } else {
+        // A cell: a column of the headers, a colon and the value in quotes.
+        const std::size_t colon = detail.find(": \"");
+        FUZZ_CHECK(detail[0] == ' ' && colon != std::string::npos && colon > 1 && detail.back() == '"');
+        for (std::size_t c = 1; c < colon; ++c) {
+          FUZZ_CHECK((detail[c] >= 'A' && detail[c] <= 'Z') || (detail[c] >= '0' && detail[c] <= '9') ||
+                     detail[c] == '_');
+        }
+      }
+    }
+    FUZZ_CHECK(at < lines.size() && lines[at].empty());
+    i = at + 1;
+    ++count;
   }
+  return count;
 }
 
 // The entries the run kept for the terminal are the report's first ones, rendered the same, with a known
@@ -280,8 +303,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(!scan.summary().codePageUnclear);
     FUZZ_CHECK(outcome.entries.count == 0 && outcome.entries.first.empty());
   } else {
-    checkReport(lines);
-    checkKeptEntries(outcome.entries, readFile(errors), lines.size() / 4);
+    checkKeptEntries(outcome.entries, readFile(errors), checkReport(lines));
   }
   fs::remove_all(folder);
   return 0;

@@ -14,62 +14,111 @@ namespace {
 // ISO-8859-2, Hungarian first, as the catalogue; "%s" receives the detail.
 struct ReasonRow {
   Reason reason;
+  const char* code;  // for scripts; never changes once given
   const char* text;
 };
 
 constexpr ReasonRow kReasons[] = {
-    {Reason::None, ""},
-    {Reason::SecondSeparator,
+    {Reason::None, "", ""},
+    {Reason::SecondSeparator, "second-separator",
      "m\xE1sodik tizedesjel (ezres elv\xE1laszt\xF3): hagyja el az ezres elv\xE1laszt\xF3t\n"
      "a second decimal separator (thousands separators): leave them out"},
-    {Reason::TooManyDecimals,
+    {Reason::TooManyDecimals, "too-many-decimals",
      "7-n\xE9l t\xF6"
      "bb sz\xE1mjegy a tizedesjel ut\xE1n: kerek\xEDtse a cell\xE1t\n"
      "more than 7 digits after the separator: round the cell"},
-    {Reason::TooManyDigits,
+    {Reason::TooManyDigits, "too-many-digits",
      "18-n\xE1l t\xF6"
      "bb sz\xE1mjegy\nmore than 18 digits"},
-    {Reason::TooLarge, "t\xFAl nagy sz\xE1m\na number too large to hold"},
-    {Reason::MinusBetweenDigits,
+    {Reason::TooLarge, "too-large", "t\xFAl nagy sz\xE1m\na number too large to hold"},
+    {Reason::MinusBetweenDigits, "minus-between-digits",
      "m\xEDnuszjel sz\xE1mjegyek k\xF6z\xF6tt (d\xE1tum vagy tartom\xE1ny)\n"
      "a minus sign between digits (a date or a range)"},
-    {Reason::NoBreakSpace,
+    {Reason::NoBreakSpace, "no-break-space",
      "nem t\xF6r\xF5 sz\xF3k\xF6z: a t\xE1"
      "bl\xE1zatkezel\xF5 sz\xE1mcsoportos\xEDt\xE1sa; kapcsolja ki\n"
      "a no-break space: digit grouping of the spreadsheet; turn it off"},
-    {Reason::NarrowNoBreakSpace,
+    {Reason::NarrowNoBreakSpace, "narrow-no-break-space",
      "keskeny nem t\xF6r\xF5 sz\xF3k\xF6z: a t\xE1"
      "bl\xE1zatkezel\xF5 sz\xE1mcsoportos\xEDt\xE1sa; kapcsolja ki\n"
      "a narrow no-break space: digit grouping of the spreadsheet; turn it off"},
-    {Reason::PercentSign,
+    {Reason::PercentSign, "percent-sign",
      "sz\xE1zal\xE9kjel (%): a cella sz\xE1zal\xE9k form\xE1tum\xFA\n"
      "a percent sign (%): the cell is formatted as a percentage"},
-    {Reason::PlusSign, "pluszjel (+)\na plus sign (+)"},
-    {Reason::Formula,
+    {Reason::PlusSign, "plus-sign", "pluszjel (+)\na plus sign (+)"},
+    {Reason::Formula, "formula",
      "egyenl\xF5s\xE9gjel (=): sz\xF6vegk\xE9nt mentett k\xE9plet\n"
      "an equals sign (=): a formula saved as text"},
-    {Reason::Letter, "bet\xFB: %s\na letter: %s"},
-    {Reason::OtherCharacter,
+    {Reason::Letter, "letter", "bet\xFB: %s\na letter: %s"},
+    {Reason::OtherCharacter, "other-character",
      "a sz\xE1m"
      "ban nem \xE1llhat ilyen karakter: %s\n"
      "a character a number may not hold: %s"},
-    {Reason::TotalTooLarge,
+    {Reason::TotalTooLarge, "total-too-large",
      "az \xF6sszevont sorok \xF6sszege t\xFAl nagy\nthe total of the merged lines is too large"},
-    {Reason::EmptyColumns, "nincs kit\xF6ltve: %s\nnot filled in: %s"},
-    {Reason::GoodsCodeForm,
+    {Reason::EmptyColumns, "empty-columns", "nincs kit\xF6ltve: %s\nnot filled in: %s"},
+    {Reason::GoodsCodeForm, "goods-code-form",
      "a TEKOD legfeljebb 8 sz\xE1mjegy (sz\xF3k\xF6z\xF6k n\xE9lk\xFCl)\n"
      "TEKOD must be up to 8 digits (blanks aside)"},
-    {Reason::TransactionCodeForm, "az UKOD 1 vagy 2 sz\xE1mjegy\nUKOD must be 1 or 2 digits"},
-    {Reason::CountryCodeForm,
+    {Reason::TransactionCodeForm, "transaction-code-form",
+     "az UKOD 1 vagy 2 sz\xE1mjegy\nUKOD must be 1 or 2 digits"},
+    {Reason::CountryCodeForm, "country-code-form",
      "az %s k\xE9t"
      "bet\xFBs orsz\xE1gk\xF3"
      "d (p\xE9ld\xE1ul DE), nem az orsz\xE1g neve\n"
      "%s must be a two-letter country code (DE, say), not the country's name"},
-    {Reason::PartnerCodeForm,
+    {Reason::PartnerCodeForm, "partner-code-form",
      "a PADO orsz\xE1gk\xF3"
      "ddal kezd\xF5"
      "dj\xF6n (p\xE9ld\xE1ul ATU12345678)\n"
      "PADO must start with a country code (ATU12345678, say)"},
+    {Reason::Date, "date",
+     "d\xE1tum: a cella d\xE1tum form\xE1tum\xFA; \xE1ll\xEDtsa Sz\xE1m form\xE1tumra, \xE9s \xEDrja be "
+     "\xFAjra a mennyis\xE9get\na date: the cell is formatted as a date; format it as a number and type the "
+     "quantity again"},
+    {Reason::Currency, "currency",
+     "p\xE9nznem (%s): a cella p\xE9nznem form\xE1tum\xFA; \xE1ll\xEDtsa Sz\xE1m form\xE1tumra\na currency "
+     "(%s): the cell is formatted as currency; format it as a number"},
+    {Reason::AccountingNegative, "accounting-negative",
+     "z\xE1r\xF3jeles negat\xEDv sz\xE1m (k\xF6nyvel\xE9si form\xE1tum): \xEDrja \xEDgy: %s\na negative "
+     "number in brackets (accounting format): write it as %s"},
+    {Reason::Scientific, "scientific",
+     "tudom\xE1nyos (exponenci\xE1lis) alak: \xE1ll\xEDtsa a cell\xE1t Sz\xE1m form\xE1tumra\nscientific "
+     "notation: format the cell as a number"},
+    {Reason::Fraction, "fraction",
+     "t\xF6rt: \xEDrja tizedes t\xF6rtk\xE9nt (1 1/2 helyett 1,5)\na fraction: write it as a decimal (1,5 "
+     "for 1 1/2)"},
+    {Reason::NoBreakSpaceInText, "no-break-space-in-text",
+     "nem t\xF6r\xF5 sz\xF3k\xF6z a cell\xE1"
+     "ban: t\xF6r\xF6lje\na no-break space in the cell: delete it"},
+    {Reason::OtherTableHeader, "other-table-header",
+     "az els\xF5 sor egy m\xE1sik t\xE1"
+     "bl\xE1zat fejl\xE9"
+     "ce: nem a nyilatkozat munkalapj\xE1t mentette\nthe first line is another table's header: another sheet "
+     "was saved"},
+    {Reason::SpaceAlignedSave, "space-aligned-save",
+     "a sorban nincs elv\xE1laszt\xF3: sz\xF3k\xF6z\xF6kkel igaz\xEDtott ment\xE9s (.prn); mentse "
+     "CSV-k\xE9nt\nthe line has no separator: a space-aligned save (.prn); save it as CSV"},
+    {Reason::YearNot2021, "year-not-2021",
+     "a t\xE1rgy\xE9v 2021 (vagy 21) legyen\nthe year must be 2021 (or 21)"},
+    {Reason::MonthOutOfRange, "month-out-of-range",
+     "a t\xE1rgyh\xF3 1 \xE9s 12 k\xF6z\xF6tti eg\xE9sz sz\xE1m legyen\nthe month must be a whole number "
+     "from 1 to 12"},
+    {Reason::ProviderIdForm, "tax-number-form",
+     "a t\xF6rzssz\xE1m 8 sz\xE1mjegy: az ad\xF3sz\xE1m els\xF5 8 sz\xE1mjegye, sz\xF6vegk\xE9nt\nthe tax "
+     "number is 8 digits: the first 8 digits of the full tax number, as text"},
+    {Reason::ProviderIdDiffers, "tax-numbers-differ",
+     "az M003 egyezzen az M003_G-vel\nM003 must be the same as M003_G"},
+    {Reason::SpreadsheetErrorValue, "spreadsheet-error-value",
+     "t\xE1"
+     "bl\xE1zatkezel\xF5-hiba\xE9rt\xE9k: jav\xEDtsa a k\xE9pletet\na spreadsheet error value: correct the "
+     "formula"},
+    {Reason::SemicolonInCell, "semicolon-in-cell",
+     "pontosvessz\xF5, amelyet a nyilatkozatf\xE1jl nem tud t\xE1rolni\na semicolon, which the declaration "
+     "file cannot hold"},
+    {Reason::DeclarationCountDropped, "not-a-count",
+     "nem 0-n\xE1l nagyobb eg\xE9sz sz\xE1m, ez\xE9rt \xFCresen marad\nnot a whole number above 0, so it is "
+     "left empty"},
 };
 
 constexpr bool rowsInOrder() {
@@ -171,10 +220,188 @@ EntryReason characterReason(char32_t c) {
   }
 }
 
+bool isBlank(char32_t c) {
+  return c == U' ' || c == U'\u00A0' || c == U'\u202F';
+}
+
+std::u32string trimmed(const std::u32string& text) {
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && isBlank(text[begin])) ++begin;
+  while (end > begin && isBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+// The digits from `at` on, at most `most` of them; `at` moves past them. Their count.
+std::size_t digitRun(const std::u32string& text, std::size_t& at, std::size_t most = 99) {
+  const std::size_t from = at;
+  while (at < text.size() && isDigit(text[at]) && at - from < most) ++at;
+  return isDigit(at < text.size() ? text[at] : 0) ? 0 : at - from;
+}
+
+// A Hungarian date as a spreadsheet writes it: 2021.05.12., 2021. 05. 12., 05.12. (a year or month, then
+// one or two groups of one or two digits, each ended by a '.' and blanks, the last '.' optional when there
+// are three groups).
+bool isDottedDate(const std::u32string& text) {
+  std::size_t at = 0;
+  std::size_t groups = 0;
+  bool lastDot = false;
+  while (at < text.size()) {
+    const std::size_t digits = digitRun(text, at, groups == 0 ? 4 : 2);
+    if (digits == 0) return false;
+    ++groups;
+    lastDot = at < text.size() && text[at] == U'.';
+    if (!lastDot) break;
+    ++at;
+    while (at < text.size() && text[at] == U' ') ++at;
+  }
+  return at == text.size() && groups >= 2 && groups <= 3 && (lastDot || groups == 3);
+}
+
+// 2026-12-05, with either minus sign.
+bool isIsoDate(const std::u32string& text) {
+  std::size_t at = 0;
+  if (digitRun(text, at, 4) != 4) return false;
+  for (int part = 0; part < 2; ++part) {
+    if (at >= text.size() || !isMinus(text[at])) return false;
+    ++at;
+    if (digitRun(text, at, 2) == 0) return false;
+  }
+  return at == text.size();
+}
+
+char32_t lowerHungarian(char32_t c) {
+  if (c >= U'A' && c <= U'Z') return c + 32;
+  switch (c) {
+    case U'\u00C1':
+      return U'\u00E1';
+    case U'\u00DA':
+      return U'\u00FA';
+    default:
+      return c;
+  }
+}
+
+// máj.12, 2021. máj. 12.: a month's short Hungarian name among digits, dots and blanks.
+bool isNamedMonthDate(const std::u32string& text) {
+  static const std::u32string kMonths[] = {U"jan",      U"febr",     U"feb",      U"m\u00E1rc", U"\u00E1pr",
+                                           U"m\u00E1j", U"j\u00FAn", U"j\u00FAl", U"aug",       U"szept",
+                                           U"szep",     U"okt",      U"nov",      U"dec"};
+  std::u32string letters;
+  bool digit = false;
+  bool dot = false;
+  for (char32_t c : text) {
+    if (isDigit(c)) {
+      digit = true;
+    } else if (c == U'.') {
+      dot = true;
+    } else if (c != U' ') {
+      letters += lowerHungarian(c);
+    }
+  }
+  if (!digit || !dot) return false;
+  for (const std::u32string& month : kMonths) {
+    if (letters == month) return true;
+  }
+  return false;
+}
+
+// A currency sign or code that a currency or accounting format writes into the cell, as it stands.
+std::u32string currencyIn(const std::u32string& text) {
+  for (char32_t c : text) {
+    if (c == U'\u20AC' || c == U'$' || c == U'\u00A3') return std::u32string(1, c);
+  }
+  // Runs of ASCII letters: Ft, HUF, EUR, USD.
+  for (std::size_t at = 0; at < text.size();) {
+    if (!((text[at] >= U'A' && text[at] <= U'Z') || (text[at] >= U'a' && text[at] <= U'z'))) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    std::u32string word;
+    while (end < text.size() &&
+           ((text[end] >= U'A' && text[end] <= U'Z') || (text[end] >= U'a' && text[end] <= U'z'))) {
+      word += lowerHungarian(text[end]);
+      ++end;
+    }
+    if (word == U"ft" || word == U"huf" || word == U"eur" || word == U"usd") return text.substr(at, end - at);
+    at = end;
+  }
+  return {};
+}
+
+bool onlyNumberCharacters(const std::u32string& text) {
+  bool digit = false;
+  for (char32_t c : text) {
+    if (!isDigit(c) && !isSeparator(c) && !isMinus(c) && c != U' ') return false;
+    digit = digit || isDigit(c);
+  }
+  return digit;
+}
+
+// (0,500): the negative number an accounting format shows in brackets.
+bool isAccountingNegative(const std::u32string& text) {
+  return text.size() > 2 && text.front() == U'(' && text.back() == U')' &&
+         onlyNumberCharacters(text.substr(1, text.size() - 2));
+}
+
+// 1,25E+06: digits and a separator, then E, a sign and digits.
+bool isScientific(const std::u32string& text) {
+  const std::size_t e = text.find_first_of(U"Ee");
+  if (e == std::u32string::npos || e == 0 || !onlyNumberCharacters(text.substr(0, e))) return false;
+  std::size_t at = e + 1;
+  if (at < text.size() && (text[at] == U'+' || isMinus(text[at]))) ++at;
+  return digitRun(text, at) > 0 && at == text.size();
+}
+
+// 1 1/2 or 3/4.
+bool isFraction(const std::u32string& text) {
+  const std::size_t slash = text.find(U'/');
+  if (slash == std::u32string::npos || slash == 0) return false;
+  std::size_t at = slash + 1;
+  if (digitRun(text, at) == 0 || at != text.size() || !isDigit(text[slash - 1])) return false;
+  for (std::size_t i = 0; i < slash; ++i) {
+    if (!isDigit(text[i]) && text[i] != U' ') return false;
+  }
+  return true;
+}
+
+std::string utf8Of(const std::u32string& text) {
+  std::string bytes;
+  for (char32_t c : text) bytes += utf8Of(c);
+  return bytes;
+}
+
+// What a spreadsheet's format left in a cell: a date, a currency, an accounting negative, scientific
+// notation or a fraction; None for none of them.
+EntryReason formatReason(const std::u32string& text) {
+  if (isDottedDate(text) || isIsoDate(text) || isNamedMonthDate(text)) return {Reason::Date, {}};
+  if (isAccountingNegative(text)) {
+    std::string negative = "-";  // appended to, not "-" + ...: g++ 12 warns of an overlap that is none
+    negative += utf8Of(trimmed(text.substr(1, text.size() - 2)));
+    return {Reason::AccountingNegative, negative};
+  }
+  if (const std::u32string currency = currencyIn(text); !currency.empty()) {
+    return {Reason::Currency, utf8Of(currency)};
+  }
+  if (isScientific(text)) return {Reason::Scientific, {}};
+  if (isFraction(text)) return {Reason::Fraction, {}};
+  return {};
+}
+
 }  // namespace
+
+EntryReason textCellReason(const UString& value) {
+  for (uint32_t i = 0; i < value.length(); ++i) {
+    const char16_t unit = value.units()[i];
+    if (unit == u'\u00A0' || unit == u'\u202F' || unit == u'\u2007') return {Reason::NoBreakSpaceInText, {}};
+  }
+  return {};
+}
 
 EntryReason invalidNumberReason(const UString& value) {
   const std::u32string text = characters(value);
+  if (EntryReason format = formatReason(trimmed(text)); format.reason != Reason::None) return format;
   for (char32_t c : text) {
     if (!isDigit(c) && !isSeparator(c) && !isMinus(c) && c != U' ') return characterReason(c);
   }
@@ -213,11 +440,31 @@ EntryReason invalidNumberReason(const UString& value) {
   return {};
 }
 
-std::string reasonTerminalText(const EntryReason& reason) {
+std::pair<std::string, std::string> reasonHalves(const EntryReason& reason) {
   if (reason.reason == Reason::None) return {};
   const char* pattern = kReasons[static_cast<std::size_t>(reason.reason)].text;
   const std::string lines =
       fillPath(encodedString(decodeBytes(pattern, "ISO-8859-2"), "UTF-8"), reason.detail);
   const std::size_t end = lines.find('\n');
+  return {lines.substr(0, end), lines.substr(end + 1)};
+}
+
+std::string reasonTerminalText(const EntryReason& reason) {
+  if (reason.reason == Reason::None) return {};
+  const auto [hungarian, english] = reasonHalves(reason);
+  return " Oka: " + hungarian + "\nReason: " + english + "\n";
+}
+
+std::string reasonFileText(const EntryReason& reason) {
+  if (reason.reason == Reason::None) return {};
+  // The pattern is ISO-8859-2 already: only the detail is encoded.
+  const std::string detail =
+      encodedString(decodeBytes(reason.detail.data(), reason.detail.size(), "UTF-8"), "ISO-8859-2");
+  const std::string lines = fillPath(kReasons[static_cast<std::size_t>(reason.reason)].text, detail);
+  const std::size_t end = lines.find('\n');
   return " Oka: " + lines.substr(0, end) + "\nReason: " + lines.substr(end + 1) + "\n";
+}
+
+const char* reasonCode(Reason reason) {
+  return kReasons[static_cast<std::size_t>(reason)].code;
 }

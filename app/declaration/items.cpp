@@ -101,8 +101,9 @@ EntryReason emptyKeyColumns(const RunContext& run, const FieldText<Unit> (&texts
   return reason;
 }
 
-// The form a code of `column` must have.
-EntryReason wrongFormReason(const RunContext& run, std::size_t column) {
+// The form a code of `column` must have; a no-break space in it, which no code may hold, first.
+EntryReason wrongFormReason(const RunContext& run, std::size_t column, const UString& value) {
+  if (EntryReason blank = textCellReason(value); blank.reason != Reason::None) return blank;
   switch (column) {
     case TEKOD:
       return {Reason::GoodsCodeForm, {}};
@@ -131,8 +132,9 @@ LineOutcome mergeItemLine(RunContext& run, const LineFields& fields, const Unit*
       reportItemCell(run, message::kIncompleteItemLine, check.column, fields.text(check.column),
                      emptyKeyColumns(run, texts));
     } else {
-      reportItemCell(run, message::kInvalidItemCode, check.column, fields.text(check.column),
-                     wrongFormReason(run, check.column));
+      const UString value = fields.text(check.column);
+      reportItemCell(run, message::kInvalidItemCode, check.column, value,
+                     wrongFormReason(run, check.column, value));
     }
     return LineOutcome::Continue;
   }

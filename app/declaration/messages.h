@@ -11,7 +11,7 @@ inline constexpr const char* kMissingFirstChapter = "Hi\xE1nyz\xF3 sor: 0;1\nMis
 inline constexpr const char* kBadFormCode = "MC01 legyen 2010 vagy 2012.\nMC01 must be 2010 or 2012.";
 inline constexpr const char* kBadProviderId =
     "M003_G \xE9s M003 az adatszolg\xE1ltat\xF3 t\xF6rzssz\xE1ma legyen (8 sz\xE1mjegy)\n"
-    "M003_G and M003 must be the data provider's VAT number (8 digits)";
+    "M003_G and M003 must be the data provider's tax number (8 digits)";
 inline constexpr const char* kBadYearMonth =
     "Hib\xE1s t\xE1rgy\xE9v \xE9s/vagy t\xE1rgyh\xF3 \xE9rt\xE9k. Ez a program csak a 2021. \xE9vi "
     "jelent\xE9seket "
@@ -48,13 +48,12 @@ inline constexpr const char* kIncompleteItemLine =
 // A key cell of an item line whose form the declaration file cannot take.
 inline constexpr const char* kInvalidItemCode =
     "Hib\xE1s k\xF3"
-    "d a t\xE9telsorban: a TEKOD 8 sz\xE1mjegy, az UKOD 2 sz\xE1mjegy, az RTA/FTA \xE9s a SZAORSZ "
-    "k\xE9tbet\xFBs orsz\xE1gk\xF3"
+    "d a t\xE9telsorban: a TEKOD legfeljebb 8 sz\xE1mjegy (a vezet\xF5 null\xE1k elhagyhat\xF3k), az UKOD 2 "
+    "sz\xE1mjegy, az RTA/FTA \xE9s a SZAORSZ k\xE9tbet\xFBs orsz\xE1gk\xF3"
     "d legyen, a PADO orsz\xE1gk\xF3"
     "ddal kezd\xF5"
-    "dj\xF6n.\n"
-    "Invalid code in the item line: TEKOD must be 8 digits, UKOD 2 digits, RTA/FTA and SZAORSZ two-letter "
-    "country codes, and PADO must start with a country code.";
+    "dj\xF6n.\nInvalid code in the item line: TEKOD must be up to 8 digits (leading zeros may be left out), "
+    "UKOD 2 digits, RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a country code.";
 inline constexpr const char* kUtf16 =
     "A f\xE1jl UTF-16 k\xF3"
     "dol\xE1s\xFA (Unicode sz\xF6veg); mentse CSV UTF-8 vagy CSV form\xE1tumban.\n"
@@ -87,6 +86,15 @@ inline constexpr const char* kSuccess =
     "A feldolgoz\xE1s sikeres, az eredm\xE9ny: %s\nProcessing successful, result in %s";
 inline constexpr const char* kErrorsFound =
     "A feldolgoz\xE1s sor\xE1n hib\xE1kat tal\xE1ltunk, l\xE1sd: %s\nErrors found during processing, see: %s";
+// In the Windows message box after errors, under kErrorsFound: how many entries the report holds ("%s"),
+// then its first entry, then the question whether to open the report.
+inline constexpr const char* kEntryCount =
+    "A hibajelent\xE9s t\xE9teleinek sz\xE1ma: %s. Az els\xF5:\nEntries in the error report: %s. The first:";
+inline constexpr const char* kOpenReport = "Megnyitja most a hibajelent\xE9st?\nOpen the error report now?";
+// The open-file dialog's filters: the files a declaration is saved as, and every file.
+inline constexpr const char* kDeclarationFiles =
+    "CSV- \xE9s sz\xF6vegf\xE1jlok / CSV and text files (*.csv; *.txt)";
+inline constexpr const char* kAllFiles = "Minden f\xE1jl / All files (*.*)";
 inline constexpr const char* kCannotRead = "A f\xE1jl nem olvashat\xF3: %s\nThe file cannot be read: %s";
 // Another program holds the input open for writing (a shared mapping included) as the run would read it.
 inline constexpr const char* kInputOpenForWriting =
@@ -157,6 +165,9 @@ inline constexpr const char* kUsage =
     "f\xE1jl.\n"
     "  -q, --quiet    hib\xE1k ut\xE1n csak a z\xE1r\xF3 sz\xF6veget \xEDrja ki, a hibajelent\xE9s "
     "t\xE9teleit nem\n"
+    "      --json     az eredm\xE9ny egy JSON-dokumentumk\xE9nt a szabv\xE1nyos kimenetre, a z\xE1r\xF3 "
+    "sz\xF6vegek a\n"
+    "                 szabv\xE1nyos hibakimenetre\n"
     "  -h, --help     ez a s\xFAg\xF3\n"
     "  -V, --version  a program neve \xE9s v\xE1ltozata\n"
     "  --             a tov\xE1"
@@ -167,6 +178,8 @@ inline constexpr const char* kUsage =
     "Usage: zelvora [OPTION]... FILE...\n"
     "Each FILE is a declaration exported as CSV; its -output.csv or -error.txt file is written beside it.\n"
     "  -q, --quiet    after errors, show only the closing text, not the entries of the error report\n"
+    "      --json     the result as one JSON document on standard output, the closing texts on standard\n"
+    "                 error\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the program's name and version\n"
     "  --             take every further argument as a file name, even one that starts with '-'\n"

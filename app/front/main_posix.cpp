@@ -14,6 +14,7 @@
 #include "app/declaration/messages.h"
 #include "app/platform/platform.h"
 #include "app/run.h"
+#include "app/write/json_report.h"
 #include "app/write/output_names.h"
 #include "app/write/result_file.h"
 #include "charset/charset.h"
@@ -98,6 +99,8 @@ enum class Request { Convert, Help, Version };
 struct CommandLine {
   std::vector<const char*> files;
   bool quiet = false;
+  // One JSON document on standard output for the whole call; the closing texts on standard error.
+  bool json = false;
   Request request = Request::Convert;
 
   void ask(Request wanted) {
@@ -115,7 +118,7 @@ int usageError(const std::string& utf8Text) {
 // The long option that `argument` ("--" and a name) names: its whole name or a prefix of exactly one, as GNU
 // tools take them ("--hel"); null for none or several.
 const char* longOption(const char* argument) {
-  static const char* const kNames[] = {"help", "version", "quiet"};
+  static const char* const kNames[] = {"help", "version", "quiet", "json"};
   const std::string_view given(argument + 2);
   const char* named = nullptr;
   for (const char* name : kNames) {
@@ -153,6 +156,7 @@ int parse(int argc, char** argv, CommandLine& line) {
       if (name[0] == 'h') line.ask(Request::Help);
       if (name[0] == 'v') line.ask(Request::Version);
       if (name[0] == 'q') line.quiet = true;
+      if (name[0] == 'j') line.json = true;
     } else {
       for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
         if (*letter == 'h') {
@@ -175,7 +179,7 @@ int parse(int argc, char** argv, CommandLine& line) {
 
 // A run that failed on its file, as against one that kept its error report or its result.
 bool failedOnItsFile(const RunOutcome& outcome) {
-  return outcome.icon == RunIcon::Error && outcome.pattern != message::kErrorsFound;
+  return outcome.icon == RunIcon::Error && std::strcmp(outcome.pattern, message::kErrorsFound) != 0;
 }
 
 // A failure as coreutils tools say one: every line headed by the program's name, first the file and
@@ -184,6 +188,23 @@ std::string failureText(const char* file, const RunOutcome& outcome) {
   std::string lines;
   if (outcome.systemError != 0) lines = quotedName(file) + ": " + std::strerror(outcome.systemError) + "\n";
   return commandLineText(lines + closingText(outcome));
+}
+
+// What a run gave, as the JSON report holds it; its entries are moved out of `outcome`.
+JsonRun jsonRun(const char* file, RunOutcome& outcome) {
+  JsonRun run;
+  run.file = file;
+  // By its text: a pointer to a catalogue text may differ from one file of the program to another.
+  const bool kept = outcome.exitStatus == 0 || std::strcmp(outcome.pattern, message::kErrorsFound) == 0;
+  run.outcome = outcome.exitStatus == 0 ? "converted" : kept ? "errors" : "failed";
+  if (kept) run.result = outcome.named.native();
+  run.charset = outcome.charset;
+  const std::string closing = closingText(outcome);
+  const std::size_t end = closing.find('\n');
+  run.closingHungarian = closing.substr(0, end);
+  run.closingEnglish = closing.substr(end + 1, closing.size() - end - 2);
+  run.entries = std::move(outcome.entries.first);
+  return run;
 }
 
 // What the command line asks for, up to the last text written; the exit status.
@@ -237,25 +258,31 @@ int run(int argc, char** argv) {
   setLockWaiting({.onNotice = [] { print(stderr, terminalText(message::kWaitingForFolder)); }});
   PlacedResults placed;
   int status = 0;
+  // The document is written a file at a time, so that a long call holds one file's entries at most.
+  if (line.json) print(stdout, "[");
   for (const char* file : files) {
     // Ctrl+C while the file is read or converted: nothing of it was put in place. Said no more once the
     // run is over: a signal held back while its results were put in place ends the program silently.
     const std::string interrupted = commandLineText(fillPath(terminalText(message::kInterrupted), file));
     setInterruptText(interrupted.c_str());
-    const RunOutcome outcome = runConversion(std::filesystem::path(file), placed);
+    RunOutcome outcome = runConversion(std::filesystem::path(file), placed, {.everyEntry = line.json});
     setInterruptText(nullptr);
     if (outcome.exitStatus != 0) status = 1;
+    if (line.json) {
+      print(stdout, (file == files.front() ? "\n" : ",\n") + jsonRunText(jsonRun(file, outcome)));
+      outcome.entries = {};
+    }
     if (failedOnItsFile(outcome)) {
       print(stderr, failureText(file, outcome));
       std::fflush(stderr);
       releaseHeldSignals();
       continue;
     }
-    std::FILE* stream = outcome.icon == RunIcon::Information ? stdout : stderr;
+    std::FILE* stream = outcome.icon == RunIcon::Information && !line.json ? stdout : stderr;
     // Which file a text is about, as `ls` heads the listing of each of several folders.
     if (named) print(stream, std::string(file) + ":\n");
     print(stream, closingText(outcome));
-    if (!line.quiet) {
+    if (!line.quiet && !line.json) {
       for (const ReportEntry& entry : outcome.entries.first) print(stderr, terminalText(entry));
       if (outcome.entries.count > outcome.entries.first.size()) {
         print(stderr, terminalMoreText(outcome.entries.count - outcome.entries.first.size()));
@@ -265,6 +292,7 @@ int run(int argc, char** argv) {
     std::fflush(stderr);
     releaseHeldSignals();
   }
+  if (line.json) print(stdout, "\n]\n");
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -161,9 +162,38 @@ class WaitingWindow {
 
 WaitingWindow waitingWindow;
 
+std::wstring wideFromUtf8(std::string_view text) {
+  const UString wide = decodeBytes(text.data(), text.size(), "UTF-8");
+  return std::wstring(reinterpret_cast<const wchar_t*>(wide.units()), wide.length());
+}
+
+// After errors, the report is all a user of the dialog sees: the box says how many entries it holds and
+// what the first says, and opens it on Yes with the program Windows opens a .txt file with.
+void showErrors(const RunOutcome& outcome) {
+  const std::wstring& report = outcome.named.native();
+  std::wstring text = filledText(outcome.pattern, report, report);
+  text += L"\n\n";
+  text += wideText(fillPath(message::kEntryCount, std::to_string(outcome.entries.count)));
+  if (!outcome.entries.first.empty()) {
+    // The entry's number line with its cell, and its message: the lines before its reason.
+    const std::string entry = terminalText(outcome.entries.first.front());
+    std::size_t end = entry.find('\n');
+    for (int line = 0; line < 2 && end != std::string::npos; ++line) end = entry.find('\n', end + 1);
+    text += L"\n\n";
+    text += wideFromUtf8(std::string_view(entry).substr(0, end));
+  }
+  text += L"\n\n";
+  text += wideText(message::kOpenReport);
+  if (MessageBoxW(nullptr, text.c_str(), L"Zelvora", MB_YESNO | MB_ICONERROR) == IDYES) {
+    ShellExecuteW(nullptr, L"open", report.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  }
+}
+
 void showOutcome(const RunOutcome& outcome) {
   const UINT icon = outcome.icon == RunIcon::Information ? MB_ICONINFORMATION : MB_ICONERROR;
   if (*outcome.pattern == '\0') return show(wideText(outcome.closingText), icon);
+  // By its text: a pointer to a catalogue text may differ from one file of the program to another.
+  if (std::strcmp(outcome.pattern, message::kErrorsFound) == 0) return showErrors(outcome);
   show(filledText(outcome.pattern, outcome.named.native(), outcome.named.native()), icon);
 }
 
@@ -232,7 +262,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::vector<wchar_t> path(kPathUnits, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
-  dialog.lpstrFilter = L"CSV files\0*.csv\0";
+  // A spreadsheet saves CSV as .csv, and its tab-separated and Unicode text as .txt.
+  std::wstring filter = wideText(message::kDeclarationFiles);
+  filter += std::wstring(L"\0*.csv;*.txt\0", 13);
+  filter += wideText(message::kAllFiles);
+  filter += std::wstring(L"\0*.*\0\0", 6);
+  dialog.lpstrFilter = filter.c_str();
   dialog.lpstrFile = path.data();
   dialog.nMaxFile = kPathUnits;
   dialog.Flags = OFN_FILEMUSTEXIST;

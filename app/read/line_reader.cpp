@@ -138,6 +138,7 @@ bool LineReader::next(ReadLine& line, bool plainUnits) {
   RawLine raw{};
   if (!cutter_.next(raw)) return false;
   ++linesRead_;
+  ++rowsRead_;
   startLine(line);
   bool errorMarks = true;
   std::size_t count = 0;
@@ -175,6 +176,7 @@ void LineReader::startLine(ReadLine& line) const {
   setFields(line.fields, u"", 0, false, 0, nullptr);
   line.number = linesRead_;
   line.lastNumber = linesRead_;
+  line.row = rowsRead_;
 }
 
 void LineReader::readLine(ReadLine& line, const RawLine& raw, bool plainUnits) {

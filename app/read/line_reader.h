@@ -61,6 +61,9 @@ struct ReadLine {
   int32_t number = 0;
   // The number of its last physical line.
   int32_t lastNumber = 0;
+  // The sheet row the line is: a record that a quoted cell carries over several physical lines is one row,
+  // so rows after it keep the numbers the sheet shows.
+  int32_t row = 0;
   // A physical line held a NUL byte, or, read as UTF-8, bytes that are not well-formed UTF-8; `number`
   // is that physical line's number and nothing else of the line is given. A well-formed character beyond
   // U+FFFF, which sixteen-bit units cannot hold, is no damage: it reads as U+FFFD.
@@ -103,6 +106,8 @@ class LineReader {
   bool readFailed() const { return cutter_.readFailed(); }
   // Physical lines read so far.
   int32_t linesRead() const { return linesRead_; }
+  // Sheet rows read so far: physical lines less the line ends inside quoted cells.
+  int32_t rowsRead() const { return rowsRead_; }
   // Once the lines wanted are read: the rest of a stream read without its lines, and the InputChecksum of
   // all its bytes, to compare with the first pass.
   InputChecksum::Value checksumToEnd() { return cutter_.checksumToEnd(); }
@@ -133,6 +138,7 @@ class LineReader {
   // when a quote follows.
   std::size_t quotesEnd_;
   int32_t linesRead_ = 0;
+  int32_t rowsRead_ = 0;
   std::vector<char16_t> units_;
   std::vector<FieldSpan> spans_;
   std::vector<uint32_t> breaks_;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/declaration/messages.h"
 #include "charset/charset.h"
@@ -28,6 +30,38 @@ UString shownValue(const UString& value) {
   return shown.finish();
 }
 
+// ` KGM: "1.250,5"`, in UTF-8 for the terminal or in ISO-8859-2 for the report file.
+std::string cellText(const std::string& column, const UString& value, bool valueCut, const char* charset) {
+  std::string text = " ";
+  text += column;
+  text += ": \"";
+  text += encodedString(shownValue(value), charset);
+  if (valueCut) text += "...";
+  text += '"';
+  return text;
+}
+
+// What an entry says under its message, with LF line ends: the reason, then each further problem with its
+// cell and reason. The entry's own cell is the caller's. The terminal's and the file's differ only in
+// their charset.
+std::string furtherText(const ReportEntry& entry, bool file) {
+  const char* charset = file ? "ISO-8859-2" : "UTF-8";
+  std::string text = file ? reasonFileText(entry.reason) : reasonTerminalText(entry.reason);
+  for (const CellProblem& problem : entry.further) {
+    text += cellText(problem.column, problem.value, problem.valueCut, charset);
+    text += '\n';
+    text += file ? reasonFileText(problem.reason) : reasonTerminalText(problem.reason);
+  }
+  return text;
+}
+
+void appendWithCrLf(std::string& text, std::string_view lines) {
+  for (char c : lines) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+}
+
 }  // namespace
 
 ReportEntry cellEntry(int32_t lineNumber, const char* message, const char* column, const UString& value) {
@@ -39,16 +73,28 @@ ReportEntry cellEntry(int32_t lineNumber, const char* message, const char* colum
   return entry;
 }
 
+CellProblem cellProblem(const char* column, const UString& value, EntryReason reason) {
+  CellProblem problem{column, value, false, std::move(reason)};
+  if (value.length() > kShownValueUnits) {
+    problem.value = value.substring(0, kShownValueUnits);
+    problem.valueCut = true;
+  }
+  return problem;
+}
+
 std::string reportFileText(const ReportEntry& entry) {
   std::string text = std::to_string(entry.lineNumber);
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
   text += "\r\n ";
-  for (char c : entry.message) {
-    if (c == '\n') text += '\r';
-    text += c;
+  appendWithCrLf(text, entry.message);
+  text += "\r\n";
+  if (!entry.column.empty()) {
+    appendWithCrLf(text, cellText(entry.column, entry.value, entry.valueCut, "ISO-8859-2"));
+    text += "\r\n";
   }
-  text += "\r\n\r\n";
+  appendWithCrLf(text, furtherText(entry, true));
+  text += "\r\n";
   return text;
 }
 
@@ -61,18 +107,11 @@ std::string terminalText(const ReportEntry& entry) {
   std::string text = std::to_string(entry.lineNumber);
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
-  if (!entry.column.empty()) {
-    text += ' ';
-    text += entry.column;
-    text += ": \"";
-    text += utf8(shownValue(entry.value));
-    if (entry.valueCut) text += "...";
-    text += '"';
-  }
+  if (!entry.column.empty()) text += cellText(entry.column, entry.value, entry.valueCut, "UTF-8");
   text += "\n ";
   text += utf8FromLatin2(entry.message);
   text += '\n';
-  text += reasonTerminalText(entry.reason);
+  text += furtherText(entry, false);
   text += '\n';
   return text;
 }

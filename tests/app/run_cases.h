@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/app/latin2.h"
 #include "tests/app/run_support.h"
 
 namespace run_cases {
@@ -35,6 +36,50 @@ inline std::string entry(int line, const std::string& message) {
   }
   return text + "\r\n\r\n";
 }
+// An entry with what it says under its message: `details` in UTF-8, each line ended by LF, as cell()
+// and reason() give them; a character that ISO-8859-2 lacks is written as '?'.
+inline std::string entry(int line, const std::string& message, const std::string& details) {
+  std::string text = entry(line, message);
+  text.resize(text.size() - 2);
+  for (char c : latin2OrQuestionMark(details)) {
+    if (c == '\n') text += '\r';
+    text += c;
+  }
+  return text + "\r\n";
+}
+// ` KGM: "1.250,5"` and its line end.
+inline std::string cell(const std::string& column, const std::string& value) {
+  return " " + column + ": \"" + value + "\"\n";
+}
+// The two lines of a reason, Hungarian first.
+inline std::string reason(const std::string& hungarian, const std::string& english) {
+  return " Oka: " + hungarian + "\nReason: " + english + "\n";
+}
+inline const std::string kSecondSeparator =
+    reason("második tizedesjel (ezres elválasztó): hagyja el az ezres elválasztót",
+           "a second decimal separator (thousands separators): leave them out");
+inline std::string letter(const std::string& letter) {
+  return reason("betű: " + letter, "a letter: " + letter);
+}
+inline const std::string kYearNot2021 =
+    reason("a tárgyév 2021 (vagy 21) legyen", "the year must be 2021 (or 21)");
+inline const std::string kMonthOutOfRange =
+    reason("a tárgyhó 1 és 12 közötti egész szám legyen", "the month must be a whole number from 1 to 12");
+inline const std::string kScientific =
+    reason("tudományos (exponenciális) alak: állítsa a cellát Szám formátumra",
+           "scientific notation: format the cell as a number");
+inline std::string notFilledIn(const std::string& columns) {
+  return reason("nincs kitöltve: " + columns, "not filled in: " + columns);
+}
+inline const std::string kTaxNumbersDiffer =
+    reason("az M003 egyezzen az M003_G-vel", "M003 must be the same as M003_G");
+inline const std::string kSemicolonReason = reason("pontosvessző, amelyet a nyilatkozatfájl nem tud tárolni",
+                                                   "a semicolon, which the declaration file cannot hold");
+inline const std::string kDate =
+    reason("dátum: a cella dátum formátumú; állítsa Szám formátumra, és írja be újra a mennyiséget",
+           "a date: the cell is formatted as a date; format it as a number and type the quantity again");
+inline const std::string kTotalTooLarge =
+    reason("az összevont sorok összege túl nagy", "the total of the merged lines is too large");
 
 inline const std::string kInvalidNumber =
     "\xC9rv\xE9nytelen sz\xE1m; k\xE9rj\xFCk, ne haszn\xE1ljon ezres elv\xE1laszt\xF3t.\nInvalid number, "
@@ -46,7 +91,7 @@ inline const std::string kBadForm = "MC01 legyen 2010 vagy 2012.\nMC01 must be 2
 inline const std::string kBadProvider =
     "M003_G \xE9s M003 az adatszolg\xE1ltat\xF3 t\xF6rzssz\xE1ma legyen (8 sz\xE1mjegy)\nM003_G and M003 "
     "must be "
-    "the data provider's VAT number (8 digits)";
+    "the data provider's tax number (8 digits)";
 inline const std::string kBadYear =
     "Hib\xE1s t\xE1rgy\xE9v \xE9s/vagy t\xE1rgyh\xF3 \xE9rt\xE9k. Ez a program csak a 2021. \xE9vi "
     "jelent\xE9seket "

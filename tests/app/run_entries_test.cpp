@@ -94,7 +94,8 @@ TEST(Run, KeepsTheFirstTwentyEntriesAndCountsAllWhileTheReportGetsEvery) {
   std::string report;
   for (int i = 0; i < 1000; ++i) {
     input += "1;1;1;AT;CN;x" + std::to_string(i) + "\r\n";
-    report += entry(4 + i, kInvalidNumber);
+    report +=
+        entry(4 + i, kInvalidNumber, cell("KGM", std::string("x").append(std::to_string(i))) + letter("x"));
   }
   const Converted result = convertBytes(folder, input);
   expectOnlyKept(result, false, report);

@@ -23,8 +23,8 @@ TEST(Run, TheProvidersIdentifierIsEightDigits) {
                                  "\xEF\xBC\x91\xEF\xBC\x92"
                                  "345678"}) {
     const std::string id = identifier;
-    expectRun(
-        {identifier, "0;1\r\n2010;" + id + ";" + id + ";2021;6\r\n1;1\r\n", false, entry(2, kBadProvider)});
+    expectRun({identifier, "0;1\r\n2010;" + id + ";" + id + ";2021;6\r\n1;1\r\n", false,
+               entry(2, kBadProvider, cell("M003_G", id))});
   }
 }
 
@@ -169,19 +169,22 @@ TEST(Run, LineEndsGiveTheSameResult) {
 }
 
 TEST(Run, EveryLineCountsInTheEntryNumbers) {
+  const std::string kThousands = cell("KGM", "1.000,5") + kSecondSeparator;
   const Case rows[] = {
       {"CR LF", kOpening2010 + "\r\n# note\r\n{x}\r\n1;1;1;AT;CN;1.000,5\r\n", false,
-       entry(7, kInvalidNumber)},
+       entry(7, kInvalidNumber, kThousands)},
       {"LF", "0;1\n2010;12345678;12345678;2021;6\n1;1\n\n# note\n{x}\n1;1;1;AT;CN;1.000,5\n", false,
-       entry(7, kInvalidNumber)},
+       entry(7, kInvalidNumber, kThousands)},
       {"CR", "0;1\r2010;12345678;12345678;2021;6\r1;1\r\r# note\r{x}\r1;1;1;AT;CN;1.000,5", false,
-       entry(7, kInvalidNumber)},
+       entry(7, kInvalidNumber, kThousands)},
       {"LF CR adds an empty line", "0;1\n\r2010;12345678;12345678;2021;6\n\r1;1\n1;1;1;AT;CN;1.000,5\n",
-       false, entry(6, kInvalidNumber)},
+       false, entry(6, kInvalidNumber, kThousands)},
       {"the twelfth line",
        "# a\r\n\r\n{b}\r\n0;1\r\n#\r\n2012;12345678;12345678;21;7\r\n\r\n1;1\r\n{c}\r\n"
        "1;1;1;AT;CN;1\r\n\r\n2;2;2;AT;CN;1;1.000.000;2\r\n3;3;3;AT;CN;x\r\n",
-       false, entry(12, kInvalidNumber) + entry(13, kInvalidNumber)},
+       false,
+       entry(12, kInvalidNumber, cell("KIEGME", "1.000.000") + kSecondSeparator) +
+           entry(13, kInvalidNumber, cell("KGM", "x") + letter("x"))},
   };
   for (const Case& row : rows) expectRun(row);
 }
@@ -191,25 +194,31 @@ TEST(Run, EveryMessageOfTheErrorReport) {
       {"first content line is not 0;1; nothing after it is read",
        "# x\r\n2010;12345678;12345678;2021;6\r\n0;1\r\n1;1;1;AT;CN;x\r\n", false, entry(2, kMissing01)},
       {"MC01 neither 2010 nor 2012 stops the reading",
-       "0;1\r\n2011;12345678;12345678;2021;6\r\n1;1\r\n1;1;1;AT;CN;x\r\n", false, entry(2, kBadForm)},
-      {"MC01 empty", "0;1\r\n;12345678;12345678;2021;6\r\n", false, entry(2, kBadForm)},
-      {"a bad identifier hides a bad year; reading goes on",
+       "0;1\r\n2011;12345678;12345678;2021;6\r\n1;1\r\n1;1;1;AT;CN;x\r\n", false,
+       entry(2, kBadForm, cell("MC01", "2011"))},
+      {"MC01 empty", "0;1\r\n;12345678;12345678;2021;6\r\n", false, entry(2, kBadForm, cell("MC01", ""))},
+      {"a bad identifier and a bad year in one entry; reading goes on",
        "0;1\r\n2010;1234567;1234567;2020;6\r\n1;1\r\n1;1;1;AT;CN;1,2,3\r\n", false,
-       entry(2, kBadProvider) + entry(4, kInvalidNumber)},
+       entry(2, kBadProvider, cell("M003_G", "1234567") + cell("MEV", "2020") + kYearNot2021) +
+           entry(4, kInvalidNumber, cell("KGM", "1,2,3") + kSecondSeparator)},
       {"M003 differs from M003_G", "0;1\r\n2010;12345678;12345679;2021;6\r\n1;1\r\n", false,
-       entry(2, kBadProvider)},
-      {"bad year", "0;1\r\n2010;12345678;12345678;2020;6\r\n1;1\r\n", false, entry(2, kBadYear)},
+       entry(2, kBadProvider, cell("M003", "12345679"))},
+      {"bad year", "0;1\r\n2010;12345678;12345678;2020;6\r\n1;1\r\n", false,
+       entry(2, kBadYear, cell("MEV", "2020") + kYearNot2021)},
       {"second chapter line missing", "0;1\r\n2010;12345678;12345678;2021;6\r\n1;2\r\n1;1;1;AT;CN;x\r\n",
        false, entry(3, kMissing11)},
       {"several invalid numbers, one entry per line, only the first bad field counts",
        kOpening2012 + "1;1;1;AT;CN;1.000.000;x;y;z\r\n2;1;1;AT;CN;1;1;1;1e3\r\n3;1;1;AT;CN;1;1;1;1\r\n",
-       false, entry(4, kInvalidNumber) + entry(5, kInvalidNumber)},
+       false,
+       entry(4, kInvalidNumber, cell("KGM", "1.000.000") + kSecondSeparator) +
+           entry(5, kInvalidNumber, cell("STAERT", "1e3") + kScientific)},
       {"a value whose thousandths leave 64 bits", kOpening2012 + "1;1;1;AT;CN;9223372036854776\r\n", false,
-       entry(4, kInvalidNumber)},
+       entry(4, kInvalidNumber,
+             cell("KGM", "9223372036854776") + reason("túl nagy szám", "a number too large to hold"))},
       {"a total that would leave 64 bits",
        kOpening2012 + "1;1;1;AT;CN;9223372036854775\r\n2;1;1;AT;CN;;;;-1\r\n3;1;1;AT;CN;1\r\n"
                       "4;1;1;AT;CN;-9223372036854775\r\n5;2;1;AT;CN;-9223372036854775\r\n6;2;1;AT;CN;-1\r\n",
-       false, entry(6, kInvalidNumber) + entry(9, kInvalidNumber)},
+       false, entry(6, kInvalidNumber, kTotalTooLarge) + entry(9, kInvalidNumber, kTotalTooLarge)},
       {"a NUL inside the file: its line gets an entry, nothing after it is read",
        kOpening2010 + "1;1;1;AT;CN;1\r\n2;1;1;" + std::string(1, '\0') + "AT;CN;1\r\n3;1;1;AT;CN;x\r\n",
        false, entry(5, kNul)},
@@ -236,7 +245,9 @@ TEST(Run, ChapterLines) {
 TEST(Run, IdentificationValues) {
   const struct {
     const char* line;
-    const char* written;  // the values line, or null for the year and month message
+    const char* written;      // the values line, or null for the year and month message
+    const char* column = "";  // the cell the year and month message names
+    const char* value = "";
   } rows[] = {
       {"2012;12345678;12345678;2021;3", "2012;12345678;12345678;21;03;;;;;;;;;;"},
       {"2010;12345678;12345678;21;7", "2010;12345678;12345678;21;07;;;;;;;;;;"},
@@ -247,13 +258,13 @@ TEST(Run, IdentificationValues) {
       {"2010;12345678;12345678;2021;1;;;;;;;;;;-5", "2010;12345678;12345678;21;01;;;;;;;;;;"},
       {"2010;12345678;12345678;2021;1;;;;;;;;;;4.5", "2010;12345678;12345678;21;01;;;;;;;;;;"},
       {"2010;12345678;12345678;2021;1;;;;;;;;;;x", "2010;12345678;12345678;21;01;;;;;;;;;;"},
-      {"2010;12345678;12345678;2022;1", nullptr},
-      {"2010;12345678;12345678;22;1", nullptr},
-      {"2010;12345678;12345678;2021;0", nullptr},
-      {"2010;12345678;12345678;2021;13", nullptr},
-      {"2010;12345678;12345678;2021;3.5", nullptr},
-      {"2010;12345678;12345678;2021;+3", nullptr},
-      {"2010;12345678;12345678;2021", nullptr},
+      {"2010;12345678;12345678;2022;1", nullptr, "MEV", "2022"},
+      {"2010;12345678;12345678;22;1", nullptr, "MEV", "22"},
+      {"2010;12345678;12345678;2021;0", nullptr, "MHO", "0"},
+      {"2010;12345678;12345678;2021;13", nullptr, "MHO", "13"},
+      {"2010;12345678;12345678;2021;3.5", nullptr, "MHO", "3.5"},
+      {"2010;12345678;12345678;2021;+3", nullptr, "MHO", "+3"},
+      {"2010;12345678;12345678;2021", nullptr, "MHO", ""},
   };
   for (const auto& row : rows) {
     const std::string input = "0;1\r\n" + std::string(row.line) + "\r\n1;1\r\n";
@@ -261,7 +272,10 @@ TEST(Run, IdentificationValues) {
       const std::string header = std::string(row.line).substr(0, 4) == "2010" ? kRtaHeader : kFtaHeader;
       expectRun({row.line, input, true, sections(row.written) + header});
     } else {
-      expectRun({row.line, input, false, entry(2, kBadYear)});
+      const std::string why = std::string(row.value).empty()     ? notFilledIn(row.column)
+                              : std::string(row.column) == "MEV" ? kYearNot2021
+                                                                 : kMonthOutOfRange;
+      expectRun({row.line, input, false, entry(2, kBadYear, cell(row.column, row.value) + why)});
     }
   }
 }

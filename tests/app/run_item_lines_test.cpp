@@ -38,29 +38,40 @@ TEST(Run, NoIncompleteOrGarbledDeclarationIsASuccess) {
       {"the end while waiting for the second chapter line", "0;1\r\n2012;12345678;12345678;2021;3", false,
        entry(3, kMissing11)},
       {"the end after a bad year, before the second chapter line", "0;1\r\n2012;12345678;12345678;2020;3\r\n",
-       false, entry(2, kBadYear) + entry(3, kMissing11)},
+       false, entry(2, kBadYear, cell("MEV", "2020") + kYearNot2021) + entry(3, kMissing11)},
       {"a stopped reading gets no second entry", "0;1\r\n2011;12345678;12345678;2021;3\r\n", false,
-       entry(2, kBadForm)},
+       entry(2, kBadForm, cell("MC01", "2011"))},
       {"three- and four-field item lines between good lines",
        kOpening2012 +
            "1;1;1;AT;CN;1\r\n2;85171200;11\r\n3;1;1;AT;CN;1\r\n2;85171200;11;AT\r\n4;1;1;AT;CN;x\r\n",
-       false, entry(5, kIncompleteItem) + entry(7, kIncompleteItem) + entry(8, kInvalidNumber)},
+       false,
+       entry(5, kIncompleteItem, notFilledIn("FTA, SZAORSZ")) +
+           entry(7, kIncompleteItem, notFilledIn("SZAORSZ")) +
+           entry(8, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"an error value as the first field is not a comment",
        kOpening2012 + "#HI\xC3\x81NYZIK;8471300;11;DE;CN;5\r\n#N/A\r\n#n/a;1;1;DE;CN;x\r\n", false,
-       entry(4, spreadsheetError("#HI\xC1NYZIK"))},
+       entry(4, spreadsheetError("#HI\xC1NYZIK"), cell("T_SORSZ", "#HIÁNYZIK"))},
       {"an error value as the goods code, as a quantity, and beyond the read columns",
        kOpening2010 + "1;#HI\xC3\x81NYZIK;11;DE;CN;5\r\n2;1;1;DE;CN;5;#DIV/0!;Err:502\r\n"
                       "3;1;1;DE;CN;5;;;;DE1;#REF!\r\n4;1;1;DE;CN;5;;;;#N/A\r\n5;1;1;DE;CN;Err:50\r\n",
        false,
-       entry(4, spreadsheetError("#HI\xC1NYZIK")) + entry(5, spreadsheetError("#DIV/0!")) +
-           entry(7, spreadsheetError("#N/A")) + entry(8, kInvalidNumber)},
+       entry(4, spreadsheetError("#HI\xC1NYZIK"), cell("TEKOD", "#HIÁNYZIK")) +
+           entry(5, spreadsheetError("#DIV/0!"), cell("KIEGME", "#DIV/0!")) +
+           entry(7, spreadsheetError("#N/A"), cell("PADO", "#N/A")) +
+           entry(8, kInvalidNumber, cell("KGM", "Err:50") + letter("E"))},
       {"error values in a comma-separated line", kOpening2012 + "1,1,1,DE,CN,#VALUE!\r\n", false,
-       entry(4, spreadsheetError("#VALUE!"))},
+       entry(4, spreadsheetError("#VALUE!"), cell("KGM", "#VALUE!"))},
       {"an error value in the identification line; the reading goes on",
        "0;1\r\n2010;12345678;12345678;2021;6;#N\xC3\x89V?\r\n1;1\r\n1;1;1;DE;CN;x\r\n", false,
-       entry(2, spreadsheetError("#N\xC9V?")) + entry(4, kInvalidNumber)},
-      {"a bad identifier is the identification line's only entry",
-       "0;1\r\n2010;1234567;12345678;2021;6;#N/A\r\n1;1\r\n", false, entry(2, kBadProvider)},
+       entry(2, spreadsheetError("#N\xC9V?"), cell("JHNEV", "#NÉV?")) +
+           entry(4, kInvalidNumber, cell("KGM", "x") + letter("x"))},
+      {"a bad identifier and an error value in one entry",
+       "0;1\r\n2010;1234567;12345678;2021;6;#N/A\r\n1;1\r\n", false,
+       entry(2, kBadProvider,
+             cell("M003_G", "1234567") + cell("M003", "12345678") + kTaxNumbersDiffer +
+                 cell("JHNEV", "#N/A") +
+                 reason("táblázatkezelő-hibaérték: javítsa a képletet",
+                        "a spreadsheet error value: correct the formula"))},
       {"UTF-16, little-endian", utf16le, false, entry(1, kUtf16)},
       {"UTF-16, big-endian", utf16be, false, entry(1, kUtf16)},
       {"C0 8A in a partner field",
@@ -171,7 +182,12 @@ TEST(Run, EveryGoodsLineWrittenHasItsKeyInTheFormTheOfficeTakes) {
       expectOnlyKept(result, true, sections + row.rows);
       continue;
     }
-    expectOnlyKept(result, false, entry(5, row.message));
+    // The report file names the cell under the message; the reasons are the front end tests' to show.
+    const std::string entryLines = entry(5, row.message);
+    const std::string cellLine = std::string(" ").append(latin2OrQuestionMark(row.detail)).append("\r\n");
+    EXPECT_EQ(result.kept.substr(0, entryLines.size() - 2 + cellLine.size()),
+              entryLines.substr(0, entryLines.size() - 2) + cellLine);
+    EXPECT_FALSE(result.outputExists);
     ASSERT_EQ(result.outcome.entries.first.size(), 1u);
     const std::string heading = "5. sor / line 5 " + std::string(row.detail) + "\n ";
     EXPECT_EQ(terminalText(result.outcome.entries.first[0]).substr(0, heading.size()), heading);
@@ -185,7 +201,7 @@ TEST(Run, TotalsRowsAndPreparedRowsOfRealSaves) {
       {"totals-row.csv",
        "0;1\n2010;98765432;98765432;2021;3;Nagy;;;;;;;;;\n1;1\n1;08471300;11;DE;CN;1,5;;100;110;DE123456789\n"
        "\xC3\x96sszesen;;;;;1,5;;100;110\n",
-       false, entry(5, kIncompleteItem)},
+       false, entry(5, kIncompleteItem, cell("TEKOD", "") + notFilledIn("TEKOD, UKOD, RTA, SZAORSZ"))},
       {"template-zero-rows.csv",
        "0;1\n2010;24681357;24681357;2021;7;Nagy;;;;;;;;;\n1;1\n1;85171200;11;AT;CN;37,25;1;113,5;120,5;"
        "AT100000001\n2;;;;;;;;0;;;;\n3;;;;;;;;0;;;;\n",

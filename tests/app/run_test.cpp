@@ -84,26 +84,33 @@ TEST(Run, SpreadsheetExports) {
        true, kSections2010 + kRtaHeader + kWorkedRows},
       {"a quoted ';' in the remark cannot reach the file; reading goes on",
        "0;1\r\n" + identification2010 + "\"Helyesb\xC3\xADt\xC3\xA9s; 2\";0042\r\n1;1\r\n1;1;1;AT;CN;x\r\n",
-       false, entry(2, kSemicolonInCell) + entry(4, kInvalidNumber)},
+       false,
+       entry(2, kSemicolonInCell, cell("MEGJEGYZES", "Helyesbítés; 2")) +
+           entry(4, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"a quoted ';' in a name",
        "0;1\r\n2010;12345678;12345678;2021;6;\"Kov\xC3\xA1"
        "cs; P\xC3\xA9ter\";;;\r\n1;1\r\n",
-       false, entry(2, kSemicolonInCell)},
-      {"a bad identifier is the line's only entry", "0;1\r\n2010;1234567;1234567;2021;6;\"a;b\"\r\n1;1\r\n",
-       false, entry(2, kBadProvider)},
+       false, entry(2, kSemicolonInCell, cell("JHNEV", "Kovács; Péter"))},
+      {"a bad identifier and a ';' in one entry", "0;1\r\n2010;1234567;1234567;2021;6;\"a;b\"\r\n1;1\r\n",
+       false, entry(2, kBadProvider, cell("M003_G", "1234567") + cell("JHNEV", "a;b") + kSemicolonReason)},
       {"a quoted ';' in a key cell of an item line, in a quantity, and in an unread partner",
        kOpening2010 +
            "1;\"8471300;1\";11;DE;CN;1\r\n2;1;\"1;1\";DE;CN;1\r\n3;1;1;\"D;E\";CN;1\r\n"
            "4;1;1;DE;\"C;N\";1\r\n5;1;1;DE;CN;1;;;;\"DE;1\"\r\n6;1;1;DE;CN;\"1;5\"\r\n7;1;1;DE;CN;1\r\n",
        false,
-       entry(4, kSemicolonInCell) + entry(5, kSemicolonInCell) + entry(6, kSemicolonInCell) +
-           entry(7, kSemicolonInCell) + entry(8, kSemicolonInCell) + entry(9, kInvalidNumber)},
+       entry(4, kSemicolonInCell, cell("TEKOD", "8471300;1")) +
+           entry(5, kSemicolonInCell, cell("UKOD", "1;1")) + entry(6, kSemicolonInCell, cell("RTA", "D;E")) +
+           entry(7, kSemicolonInCell, cell("SZAORSZ", "C;N")) +
+           entry(8, kSemicolonInCell, cell("PADO", "DE;1")) +
+           entry(9, kInvalidNumber,
+                 cell("KGM", "1;5") + reason("a számban nem állhat ilyen karakter: \";\" (U+003B)",
+                                             "a character a number may not hold: \";\" (U+003B)"))},
       {"form 2012 does not read the partner", kOpening2012 + "1;1;1;AT;CN;1;;;;\"DE;1\"\r\n", true,
        kSections2012 + kFtaHeader + "00001;00000001;01;AT;CN;1;;;\r\n"},
-      {"a remark with a line break; a later entry names its own line",
+      {"a remark with a line break; a later entry names its sheet row",
        "0;1\r\n" + identification2010 + "\"J\xC3\xBAniusi\r\nm\xC3\xA1sodik \"\"sor\"\"\";0042\r\n1;1\r\n" +
            kWorkedItems + "4;1;1;AT;CN;x\r\n",
-       false, entry(8, kInvalidNumber)},
+       false, entry(7, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"a remark with a line break and doubled quotes",
        "0;1\r\n" + identification2010 + "\"J\xC3\xBAniusi\r\nm\xC3\xA1sodik \"\"sor\"\"\";0042\r\n1;1\r\n" +
            kWorkedItems,
@@ -121,10 +128,12 @@ TEST(Run, SpreadsheetExports) {
       {"a cell opened by mistake takes the lines after it and is reported",
        kOpening2012 + "1;8471300;11;DE;\"CN;1\r\n2;8471300;11;DE;CN;2\r\n3;8471300;11;DE;CN\";3\r\n"
                       "4;8471300;11;DE;CN;x\r\n",
-       false, entry(4, kSemicolonInCell) + entry(7, kInvalidNumber)},
+       false,
+       entry(4, kSemicolonInCell, cell("SZAORSZ", "CN;1 2;8471300;11;DE;CN;2 3;8471300;11;DE;CN")) +
+           entry(5, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"likewise in a comma-separated file",
        comma2010 + "1,8471300,11,DE,CN,1,,,,\"DE1\n2,8471300,11,DE,CN,\"2,5\",,,,DE1\n3,1,1,DE,CN,x\n", false,
-       entry(4, kLineBreakInItemCell) + entry(6, kInvalidNumber)},
+       entry(4, kLineBreakInItemCell) + entry(5, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"Windows-1250: letters ISO-8859-2 has, and marks it has not",
        "0;1\r\n2012;12345678;12345678;2021;7;Szab\xF3 \x9E"
        "ofia;;;;;;;;\x84\x8A\x94 \x96 5 \x80 "
@@ -153,8 +162,11 @@ TEST(Run, SpreadsheetSavesKeepWhatTheSheetShows) {
   const std::string quantity2012 = opening2012 + "1;85076000;11;SI;CN;";
   const Case rows[] = {
       {"a date the sheet made of 12.5 in KGM", quantity2012 + "2026-12-05;4;250;255\n", false,
-       entry(4, kInvalidNumber)},
-      {"a range in KGM", quantity2012 + "1-2\n", false, entry(4, kInvalidNumber)},
+       entry(4, kInvalidNumber, cell("KGM", "2026-12-05") + kDate)},
+      {"a range in KGM", quantity2012 + "1-2\n", false,
+       entry(4, kInvalidNumber,
+             cell("KGM", "1-2") + reason("mínuszjel számjegyek között (dátum vagy tartomány)",
+                                         "a minus sign between digits (a date or a range)"))},
       {"a minus after the digits", quantity2012 + "2,25-\n", true,
        sections2012 + "00001;85076000;11;SI;CN;-2.250;;;\r\n"},
       {"U+2212 MINUS SIGN",
@@ -170,12 +182,16 @@ TEST(Run, SpreadsheetSavesKeepWhatTheSheetShows) {
            "00001;44071190;11;AT;AT;3000;15;4920;5018;ATU33333333\r\n"},
       {"a ',' save: a ';' in the remark cannot reach the file",
        "0,1\n2012,34567890,34567890,2021,11,Nagy,,,,,,,,l\xC3\xA1sd; fizetve,\n1,1\n", false,
-       entry(2, kSemicolonInCell)},
+       entry(2, kSemicolonInCell, cell("MEGJEGYZES", "lásd; fizetve"))},
       {"a ',' save: a ';' in a key cell", comma2012 + "1,85076000,11,SI;AT,CN,5\n2,85076000,11,SI,CN,x\n",
-       false, entry(4, kSemicolonInCell) + entry(5, kInvalidNumber)},
+       false,
+       entry(4, kSemicolonInCell, cell("FTA", "SI;AT")) +
+           entry(5, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"a ',' save: a goods line typed with ';' is reported, not dropped as a note",
        comma2012 + "1;85076000;11;SI;CN;1,5\n2;85076000;11;SI;CN;2\n3,\"a;b;c;d;e\"\n4,\"a;b;c;d\"\n", false,
-       entry(4, kSemicolonInCell) + entry(5, kSemicolonInCell) + entry(6, kSemicolonInCell)},
+       entry(4, kSemicolonInCell, cell("T_SORSZ", "1;85076000;11;SI;CN;1")) +
+           entry(5, kSemicolonInCell, cell("T_SORSZ", "2;85076000;11;SI;CN;2")) +
+           entry(6, kSemicolonInCell, cell("TEKOD", "a;b;c;d;e"))},
       {"a ';' file: a note with fewer semicolons is ignored as before",
        opening2012 + "\"megjegyz\xC3\xA9s; 2 t\xC3\xA9tel; 3\"\n1;85076000;11;SI;CN;2\n", true,
        sections2012 + "00001;85076000;11;SI;CN;2;;;\r\n"},
@@ -198,7 +214,7 @@ TEST(Run, SpreadsheetSavesKeepWhatTheSheetShows) {
       {"a tab save: a tab inside a quoted cell stays in it, a ';' in a key cell is reported",
        "0\t1\n2012\t34567890\t34567890\t2021\t11\t\"Nagy\t\xC3\x89va\"\n1\t1\n1\t85076000\t11\tSI\t\"C;"
        "N\"\t1\n",
-       false, entry(4, kSemicolonInCell)},
+       false, entry(4, kSemicolonInCell, cell("SZAORSZ", "C;N"))},
       {"a doubled quote is one quote, which reads as a blank, quoted or not",
        "0;1\n2012;87654321;87654321;21;3;Nagy;;;;;;;;\"Alfa \"\"B\xC3\xA9ta\"\" Kft.\";\n1;1\n"
        "1;85076000;11;SI;CN;1\n1;85076000;11;SI;CN;1;;;;Alfa \"B\xC3\xA9ta\" Kft.\n",

@@ -54,13 +54,22 @@ JUNE_OUTPUT = """\
 ERRORS_REPORT = """\
 3. sor / line 3
  M003_G és M003 az adatszolgáltató törzsszáma legyen (8 számjegy)
-M003_G and M003 must be the data provider's VAT number (8 digits)
+M003_G and M003 must be the data provider's tax number (8 digits)
+ M003_G: "1234567"
 
 6. sor / line 6
  Érvénytelen szám; kérjük, ne használjon ezres elválasztót.
 Invalid number, please do not use thousands separators.
+ KGM: "1.000,5"
+ Oka: második tizedesjel (ezres elválasztó): hagyja el az ezres elválasztót
+Reason: a second decimal separator (thousands separators): leave them out
 
 """
+# The box after errors: the closing text, how many entries the report holds and the first, and the question.
+ERRORS_BOX_TEXT = (ERRORS_TEXT + "\n\nA hibajelentés tételeinek száma: 2. Az első:\nEntries in the error report: "
+                   "2. The first:\n\n3. sor / line 3 M003_G: \"1234567\"\n M003_G és M003 az adatszolgáltató "
+                   "törzsszáma legyen (8 számjegy)\nM003_G and M003 must be the data provider's tax number (8 "
+                   "digits)\n\nMegnyitja most a hibajelentést?\nOpen the error report now?")
 
 
 @dataclass(frozen=True)
@@ -71,6 +80,7 @@ class Run:
     kept_text: str  # its content as text, before ISO-8859-2 and CR LF
     message: Optional[str]  # closing message pattern, "{0}" being the Windows path of the kept file
     icon: Optional[str]  # the message box icon: "information" or "error"
+    answer: str = "Return"  # the key that answers the box: its default button, or "n" or "y" for No or Yes
 
 
 @dataclass(frozen=True)
@@ -80,14 +90,18 @@ class Case:
     given: bool = False  # the paths are given to the program; else the first file is picked in the dialog
     refused: Optional[str] = None  # one error box refuses the given files, "{0}" and "{1}" the first two
     waiting: bool = False  # another run holds the folder's lock until the waiting window has been read
+    opens: Optional[str] = None  # the file a stand-in for the .txt program must be started with
 
 
 JUNE = Run("june.csv", "june.csv", "june-output.csv", JUNE_OUTPUT, SUCCESS_TEXT, "information")
-ERRORS = Run("errors.csv", "errors.csv", "errors-error.txt", ERRORS_REPORT, ERRORS_TEXT, "error")
+ERRORS = Run("errors.csv", "errors.csv", "errors-error.txt", ERRORS_REPORT, ERRORS_BOX_TEXT, "error", "n")
 
 CASES = {
     "success": Case((JUNE,), 0),
     "errors": Case((ERRORS,), 1),
+    # Yes opens the report with the program registered for .txt, here a stand-in that notes what it was given.
+    "errors-open": Case((Run("errors.csv", "errors.csv", "errors-error.txt", ERRORS_REPORT, ERRORS_BOX_TEXT,
+                             "error", "y"),), 1, opens="errors-error.txt"),
     "cancel": Case((Run("june.csv", "june.csv", None, "", None, None),), 0),
     # ő and ű stand where a Western code page has other letters: the message box must still show them.
     "hungarian-path": Case((Run("june.csv", "Adatok 2021/június első.csv", "Adatok 2021/június első-output.csv",
@@ -138,6 +152,8 @@ class Session:
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         self.shot_count = 0
         self.logs = []
+        self.record = None
+        self.txt_class = None
 
     def log(self, name):
         self.logs.append(open(self.work / name, "wb"))
@@ -275,9 +291,10 @@ class Session:
 
     def message_box_icon(self, window):
         """Tells the information icon (blue, no red) from the error icon (red) by the colours where the icon
-        stands: the left of the box, below its caption bar."""
+        stands: the left of the box, below its caption bar, as tall as the box (a box of many lines centres
+        its icon)."""
         path = self.work / "icon.png"
-        self.run(["import", "-window", window, "-crop", "60x70+0+24", "+repage", str(path)])
+        self.run(["import", "-window", window, "-crop", "60x2000+0+24", "+repage", str(path)])
         histogram = self.run(["convert", str(path), "-format", "%c", "histogram:info:-"]).stdout.decode()
         red = blue = 0
         for count, r, g, b in re.findall(r"(\d+):\s*\(\s*(\d+),\s*(\d+),\s*(\d+)", histogram):
@@ -290,6 +307,37 @@ class Session:
             return "information"
         return f"neither (red {red}, blue {blue} pixels; see {path})"
 
+    def register_standin(self):
+        """Makes the stand-in the program that opens .txt files in the case's prefix; close() undoes it."""
+        self.record = self.work / "opened.txt"
+        shown = self.run(["wine", "reg", "query", r"HKCR\.txt", "/ve"], check=False).stdout.decode(errors="replace")
+        found = re.search(r"REG_SZ\s+(\S+)", shown)
+        self.txt_class = found.group(1) if found else None
+        command = f'"{self.unix_to_windows(self.args.open_standin)}" "{self.unix_to_windows(self.record)}" "%1"'
+        self.run(["wine", "reg", "add", r"HKCR\Zelvora.TestStandIn\shell\open\command", "/ve", "/d", command,
+                  "/f"])
+        self.run(["wine", "reg", "add", r"HKCR\.txt", "/ve", "/d", "Zelvora.TestStandIn", "/f"])
+
+    def unregister_standin(self):
+        if self.txt_class:
+            self.run(["wine", "reg", "add", r"HKCR\.txt", "/ve", "/d", self.txt_class, "/f"], check=False)
+        else:
+            self.run(["wine", "reg", "delete", r"HKCR\.txt", "/ve", "/f"], check=False)
+        self.run(["wine", "reg", "delete", r"HKCR\Zelvora.TestStandIn", "/f"], check=False)
+
+    @staticmethod
+    def unix_to_windows(path):
+        return "Z:" + str(path).replace("/", "\\")
+
+    def wait_opened(self, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.record.exists() and self.record.stat().st_size > 0:
+                time.sleep(0.25)
+                return self.record.read_text(encoding="utf-8")
+            time.sleep(0.25)
+        raise Failure(f"no program was started for the report within {timeout} s")
+
     def wait_exit(self):
         try:
             return self.program.wait(EXIT_WAIT)
@@ -298,6 +346,8 @@ class Session:
             raise Failure(f"zelvora.exe did not end within {EXIT_WAIT} s of its last window")
 
     def close(self):
+        if self.record is not None:
+            self.unregister_standin()
         if self.holder is not None and self.holder.poll() is None:
             self.holder.kill()
             self.holder.wait(EXIT_WAIT)
@@ -333,6 +383,8 @@ def run_case(args, case):
     try:
         session.map_drive(files)
         session.start_display()
+        if case.opens:
+            session.register_standin()
         if case.waiting:
             session.hold_lock()
         if case.given:
@@ -383,9 +435,13 @@ def run_case(args, case):
             icon = session.message_box_icon(box)
             if icon != run.icon:
                 raise Failure(f"the message box shows the {icon} icon instead of the {run.icon} icon")
-            session.press(box, "Return")
+            session.press(box, run.answer)
             session.wait_gone(box, MESSAGE_WAIT, f"the message box of {run.input}")
         status = session.wait_exit()
+        if case.opens:
+            opened = session.wait_opened(MESSAGE_WAIT)
+            if opened != session.windows_path(case.opens):
+                raise Failure(f"the program for .txt was started with {opened!r}, not the report")
     finally:
         session.close()
 
@@ -409,6 +465,7 @@ def main():
     parser.add_argument("--exe", type=Path, required=True, help="zelvora.exe")
     parser.add_argument("--window-text", type=Path, required=True, help="the helper that reads a window's text")
     parser.add_argument("--hold-lock", type=Path, help="the helper that holds a folder's lock (case waiting)")
+    parser.add_argument("--open-standin", type=Path, help="the stand-in for the .txt program (case errors-open)")
     parser.add_argument("--wineprefix", type=Path, required=True)
     parser.add_argument("--work", type=Path, required=True, help="folder for the case's files and screenshots")
     parser.add_argument("--shots", type=Path, help="folder for the user guide's screenshots of this case")
@@ -421,7 +478,9 @@ def main():
             return 1
     if CASES[args.case].waiting and args.hold_lock is None:
         parser.error(f"the case {args.case} needs --hold-lock")
-    for name in ("exe", "window_text", "hold_lock", "wineprefix", "work", "shots"):
+    if CASES[args.case].opens and args.open_standin is None:
+        parser.error(f"the case {args.case} needs --open-standin")
+    for name in ("exe", "window_text", "hold_lock", "open_standin", "wineprefix", "work", "shots"):
         if getattr(args, name) is not None:
             setattr(args, name, getattr(args, name).resolve())
     try:

@@ -285,7 +285,7 @@ TEST(ItemIndex, WholeRunsWriteTheItemSectionOfALinearScan) {
 // range wait in the table while later lines are rejected for their numbers, and when a NUL ends the input.
 TEST(ItemIndex, ReportsKeepTheOrderOfTheirLines) {
   std::string declaration = kOpening;
-  std::vector<std::pair<int32_t, const char*>> entries;
+  std::vector<ReportEntry> entries;
   int64_t totals[3] = {0, 0, 0};
   bool seen[3] = {false, false, false};
   // The last item line carries a total out of range and still waits when the NUL line comes.
@@ -298,27 +298,23 @@ TEST(ItemIndex, ReportsKeepTheOrderOfTheirLines) {
                    (invalid ? "1.000.000" : std::to_string(mass / 1000)) + "\r\n";
     int64_t sum = 0;
     if (invalid) {
-      entries.emplace_back(lineNumber, message::kInvalidNumber);
+      entries.push_back(cellEntry(lineNumber, message::kInvalidNumber, "KGM", UString(u"1.000.000")));
+      entries.back().reason = {Reason::SecondSeparator, {}};
     } else if (!seen[k]) {
       seen[k] = true;
       totals[k] = mass;
     } else if (__builtin_add_overflow(totals[k], mass, &sum)) {
-      entries.emplace_back(lineNumber, message::kInvalidNumber);
+      entries.push_back({lineNumber, message::kInvalidNumber, {}, {}, false, {Reason::TotalTooLarge, {}}});
     } else {
       totals[k] = sum;
     }
   }
   const char nulLine[] = "101;1;11;AT;\0CN;1\r\n102;1;11;AT;CN;x\r\n";
   declaration.append(nulLine, sizeof nulLine - 1);
-  entries.emplace_back(105, message::kNulByte);
+  entries.push_back({105, message::kNulByte, {}, {}, false});
 
-  std::FILE* expectedFile = std::tmpfile();
-  ASSERT_NE(expectedFile, nullptr);
-  for (const auto& [line, text] : entries) writeErrorEntry(expectedFile, line, text);
-  std::string expected(static_cast<std::size_t>(std::ftell(expectedFile)), '\0');
-  std::rewind(expectedFile);
-  ASSERT_EQ(std::fread(expected.data(), 1, expected.size(), expectedFile), expected.size());
-  std::fclose(expectedFile);
+  std::string expected;
+  for (const ReportEntry& entry : entries) expected += reportFileText(entry);
 
   ScratchFolder folder;
   const Converted result = convertBytes(folder, declaration);

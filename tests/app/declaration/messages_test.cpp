@@ -18,7 +18,7 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
       {message::kBadFormCode, "MC01 legyen 2010 vagy 2012.\nMC01 must be 2010 or 2012."},
       {message::kBadProviderId,
        "M003_G és M003 az adatszolgáltató törzsszáma legyen (8 számjegy)\nM003_G and M003 must be the data "
-       "provider's VAT number (8 digits)"},
+       "provider's tax number (8 digits)"},
       {message::kBadYearMonth,
        "Hibás tárgyév és/vagy tárgyhó érték. Ez a program csak a 2021. évi jelentéseket kezeli.\nBad value "
        "for "
@@ -50,11 +50,10 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "Hiányos tételsor: legalább TEKOD, UKOD, RTA/FTA és SZAORSZ kell.\nIncomplete item line: TEKOD, UKOD, "
        "RTA/FTA and SZAORSZ are needed at least."},
       {message::kInvalidItemCode,
-       "Hibás kód a tételsorban: a TEKOD 8 számjegy, az UKOD 2 számjegy, az RTA/FTA és a SZAORSZ kétbetűs "
-       "országkód legyen, a PADO országkóddal kezdődjön.\nInvalid code in the item line: TEKOD must be 8 "
-       "digits, UKOD 2 digits, RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a "
-       "country "
-       "code."},
+       "Hibás kód a tételsorban: a TEKOD legfeljebb 8 számjegy (a vezető nullák elhagyhatók), az UKOD 2 "
+       "számjegy, az RTA/FTA és a SZAORSZ kétbetűs országkód legyen, a PADO országkóddal kezdődjön.\nInvalid "
+       "code in the item line: TEKOD must be up to 8 digits (leading zeros may be left out), UKOD 2 digits, "
+       "RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a country code."},
       {message::kUtf16,
        "A fájl UTF-16 kódolású (Unicode szöveg); mentse CSV UTF-8 vagy CSV formátumban.\nThe file is in "
        "UTF-16 "
@@ -108,6 +107,8 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "Használat: zelvora [KAPCSOLÓ]... FÁJL...\n"
        "Minden FÁJL egy CSV-ben exportált nyilatkozat; mellé kerül a -output.csv vagy a -error.txt fájl.\n"
        "  -q, --quiet    hibák után csak a záró szöveget írja ki, a hibajelentés tételeit nem\n"
+       "      --json     az eredmény egy JSON-dokumentumként a szabványos kimenetre, a záró szövegek a\n"
+       "                 szabványos hibakimenetre\n"
        "  -h, --help     ez a súgó\n"
        "  -V, --version  a program neve és változata\n"
        "  --             a további argumentumok fájlnevek, akkor is, ha kötőjellel kezdődnek\n"
@@ -116,11 +117,18 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "Each FILE is a declaration exported as CSV; its -output.csv or -error.txt file is written beside "
        "it.\n"
        "  -q, --quiet    after errors, show only the closing text, not the entries of the error report\n"
+       "      --json     the result as one JSON document on standard output, the closing texts on standard\n"
+       "                 error\n"
        "  -h, --help     show this help\n"
        "  -V, --version  show the program's name and version\n"
        "  --             take every further argument as a file name, even one that starts with '-'\n"
        "Exit status: 0 when every FILE converted, 1 when any did not, 2 for a wrong command line."},
       {message::kUnknownOption, "Ismeretlen kapcsoló: %s\nUnknown option: %s"},
+      {message::kEntryCount,
+       "A hibajelentés tételeinek száma: %s. Az első:\nEntries in the error report: %s. The first:"},
+      {message::kOpenReport, "Megnyitja most a hibajelentést?\nOpen the error report now?"},
+      {message::kDeclarationFiles, "CSV- és szövegfájlok / CSV and text files (*.csv; *.txt)"},
+      {message::kAllFiles, "Minden fájl / All files (*.*)"},
       {message::kStandardInput,
        "A szabványos bemenet (-) nem alakítható át, mert az eredmény a bemenet mellé kerül.\n"
        "Standard input (-) cannot be converted: the result is written beside the input."},

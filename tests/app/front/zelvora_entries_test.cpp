@@ -1,5 +1,5 @@
-// The entries the built `zelvora` program prints in UTF-8: the cell as read and why it was refused, while
-// the report file stays as it was.
+// The entries the built `zelvora` program prints in UTF-8: the cell as read and why it was refused; the
+// report file says the same.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -38,36 +38,50 @@ const std::string kSecondSeparator =
     "második tizedesjel (ezres elválasztó): hagyja el az ezres elválasztót\na second decimal separator "
     "(thousands separators): leave them out";
 
+const std::string kDate =
+    "dátum: a cella dátum formátumú; állítsa Szám formátumra, és írja be újra a mennyiséget\na date: the "
+    "cell is formatted as a date; format it as a number and type the quantity again";
+std::string currency(const std::string& sign) {
+  return "pénznem (" + sign + "): a cella pénznem formátumú; állítsa Szám formátumra\na currency (" + sign +
+         "): the cell is formatted as currency; format it as a number";
+}
+
 const std::string kInvalidNumber =
     "Érvénytelen szám; kérjük, ne használjon ezres elválasztót.\nInvalid number, please do not use thousands "
     "separators.";
 const std::string kBadProvider =
     "M003_G és M003 az adatszolgáltató törzsszáma legyen (8 számjegy)\nM003_G and M003 must be the data "
-    "provider's VAT number (8 digits)";
+    "provider's tax number (8 digits)";
 const std::string kJuneErrors =
     "A feldolgozás során hibákat találtunk, lásd: june-error.txt\nErrors found during processing, see: "
     "june-error.txt\n";
 
-// The report file is the terminal's entries without their cells and reasons, in ISO-8859-2 with CR LF.
+// The report file says what the terminal says: each entry's cell, shown behind its number on the
+// terminal, stands on a line of its own under the message; in ISO-8859-2 with CR LF.
 std::string asReportFile(const std::string& terminalEntries) {
   std::string text;
+  std::string cell;
+  int messageLinesLeft = 0;
   std::size_t start = 0;
   while (start < terminalEntries.size()) {
     std::size_t end = terminalEntries.find('\n', start);
     std::string line = terminalEntries.substr(start, end - start);
     start = end + 1;
-    if (line.starts_with(" Oka: ") || line.starts_with("Reason: ")) continue;
     const std::size_t heading = line.find(". sor / line ");
     if (heading != std::string::npos && std::isdigit(static_cast<unsigned char>(line[0]))) {
-      const std::size_t cell = line.find(' ', heading + 13);
-      if (cell != std::string::npos) line.resize(cell);
+      const std::size_t at = line.find(' ', heading + 13);
+      cell = at == std::string::npos ? "" : line.substr(at);
+      if (at != std::string::npos) line.resize(at);
+      messageLinesLeft = 2;
+    } else if (messageLinesLeft > 0 && --messageLinesLeft == 0 && !cell.empty()) {
+      line += "\r\n" + cell;
     }
     text += line + "\r\n";
   }
-  return latin2(text);
+  return latin2OrQuestionMark(text);
 }
 
-TEST(Program, EntriesOnStandardErrorNameTheCellAndTheReportFileStaysAsItWas) {
+TEST(Program, EntriesOnStandardErrorNameTheCellAndTheReportFileSaysTheSame) {
   std::string manyLines;
   std::string firstTwenty;
   std::string allTwentyThree;
@@ -120,21 +134,21 @@ TEST(Program, EntriesOnStandardErrorNameTheCellAndTheReportFileStaysAsItWas) {
   }
 }
 
-// Under an entry the terminal says why, where the cell or the line tells it; the report file stays as it
-// was. One item line per cause, in one run.
+// Under an entry the terminal and the report file say why, where the cell or the line tells it.
+// One item line per cause, in one run.
 const std::string kIncomplete =
     "Hiányos tételsor: legalább TEKOD, UKOD, RTA/FTA és SZAORSZ kell.\nIncomplete item line: TEKOD, UKOD, "
     "RTA/FTA and SZAORSZ are needed at least.";
 const std::string kInvalidCode =
-    "Hibás kód a tételsorban: a TEKOD 8 számjegy, az UKOD 2 számjegy, az RTA/FTA és a SZAORSZ kétbetűs "
-    "országkód legyen, a PADO országkóddal kezdődjön.\nInvalid code in the item line: TEKOD must be 8 "
-    "digits, "
-    "UKOD 2 digits, RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a country code.";
+    "Hibás kód a tételsorban: a TEKOD legfeljebb 8 számjegy (a vezető nullák elhagyhatók), az UKOD 2 "
+    "számjegy, az RTA/FTA és a SZAORSZ kétbetűs országkód legyen, a PADO országkóddal kezdődjön.\nInvalid "
+    "code in the item line: TEKOD must be up to 8 digits (leading zeros may be left out), UKOD 2 digits, "
+    "RTA/FTA and SZAORSZ two-letter country codes, and PADO must start with a country code.";
 const std::string kGoodsCodeForm =
     "a TEKOD legfeljebb 8 számjegy (szóközök nélkül)\nTEKOD must be up to 8 digits (blanks aside)";
 
 // The opening lines of a declaration; the rows' item lines follow, one entry each where a message is
-// given. The terminal shows every entry with its reason, the report file none.
+// given. The terminal and the report file show every entry with its reason.
 struct ReasonRow {
   std::string line;
   std::string cell;  // as the entry names it, empty for a whole line
@@ -173,7 +187,8 @@ TEST(Program, EntriesSayWhyTheCellWasRefused) {
            "18-nál több számjegy\nmore than 18 digits"},
           {"1;1;1;AT;CN;9999999999999999", " KGM: \"9999999999999999\"", kInvalidNumber,
            "túl nagy szám\na number too large to hold"},
-          {"1;1;1;AT;CN;2026\u221212\u221205", " KGM: \"2026\u221212\u221205\"", kInvalidNumber,
+          {"1;1;1;AT;CN;2026\u221212\u221205", " KGM: \"2026\u221212\u221205\"", kInvalidNumber, kDate},
+          {"1;1;1;AT;CN;1-2", " KGM: \"1-2\"", kInvalidNumber,
            "mínuszjel számjegyek között (dátum vagy tartomány)\na minus sign between digits (a date or a "
            "range)"},
           {"1;1;1;AT;CN;1\u00A0312,6", " KGM: \"1\u00A0312,6\"", kInvalidNumber,
@@ -193,12 +208,96 @@ TEST(Program, EntriesSayWhyTheCellWasRefused) {
           {"1;1;1;AT;CN;1,000.5", " KGM: \"1,000.5\"", kInvalidNumber, kSecondSeparator},
           {"1;1;1;AT;CN;kb. 12", " KGM: \"kb. 12\"", kInvalidNumber, "betű: k\na letter: k"},
           {"1;1;1;AT;CN;0,5 kg", " KGM: \"0,5 kg\"", kInvalidNumber, "betű: k\na letter: k"},
-          {"1;1;1;AT;CN;1;;1 200 Ft", " SZAOSSZ: \"1 200 Ft\"", kInvalidNumber, "betű: F\na letter: F"},
+          {"1;1;1;AT;CN;1;;1 200 Ft", " SZAOSSZ: \"1 200 Ft\"", kInvalidNumber, currency("Ft")},
           // Each line fits; the second would take the total of their key beyond the largest number held.
           {"9;1;1;DE;DE;9000000000000000", "", "", ""},
           {"9;1;1;DE;DE;9000000000000000", "", kInvalidNumber,
            "az összevont sorok összege túl nagy\nthe total of the merged lines is too large"},
       });
+}
+
+// What spreadsheet formats leave in a cell, each with its cause, on the terminal and in the report file.
+TEST(Program, EntriesSayWhatASpreadsheetFormatLeftInTheCell) {
+  expectReasons(
+      "0;1\n2012;12345678;12345678;2021;6\n1;1\n",
+      {
+          {"1;1;1;AT;CN;sok", " KGM: \"sok\"", kInvalidNumber, "betű: s\na letter: s"},
+          {"1;1;1;AT;CN;máj.12", " KGM: \"máj.12\"", kInvalidNumber, kDate},
+          {"1;1;1;AT;CN;2021.05.12.", " KGM: \"2021.05.12.\"", kInvalidNumber, kDate},
+          {"1;1;1;AT;CN;2021. 05. 12.", " KGM: \"2021. 05. 12.\"", kInvalidNumber, kDate},
+          {"1;1;1;AT;CN;05.12.", " KGM: \"05.12.\"", kInvalidNumber, kDate},
+          {"1;1;1;AT;CN;2026-12-05", " KGM: \"2026-12-05\"", kInvalidNumber, kDate},
+          {"1;1;1;AT;CN;1;;\u20AC 1 200,00", " SZAOSSZ: \"\u20AC 1 200,00\"", kInvalidNumber,
+           currency("\u20AC")},
+          {"1;1;1;AT;CN;1;;1200 HUF", " SZAOSSZ: \"1200 HUF\"", kInvalidNumber, currency("HUF")},
+          {"1;1;1;AT;CN;1;;;EUR 12", " STAERT: \"EUR 12\"", kInvalidNumber, currency("EUR")},
+          {"1;1;1;AT;CN;(0,500)", " KGM: \"(0,500)\"", kInvalidNumber,
+           "zárójeles negatív szám (könyvelési formátum): írja így: -0,500\na negative number in brackets "
+           "(accounting format): write it as -0,500"},
+          {"1;1;1;AT;CN;1,25E+06", " KGM: \"1,25E+06\"", kInvalidNumber,
+           "tudományos (exponenciális) alak: állítsa a cellát Szám formátumra\nscientific notation: format "
+           "the "
+           "cell as a number"},
+          {"1;1;1;AT;CN;1 1/2", " KGM: \"1 1/2\"", kInvalidNumber,
+           "tört: írja tizedes törtként (1 1/2 helyett 1,5)\na fraction: write it as a decimal (1,5 for 1 "
+           "1/2)"},
+          {"1;1;1;\u00A0AT;CN;1", " FTA: \"\u00A0AT\"", kInvalidCode,
+           "nem törő szóköz a cellában: törölje\na no-break space in the cell: delete it"},
+      });
+}
+
+// The identification line's problems in one entry, the first with the message it has always had, each
+// further one naming its cell; a record carried over three physical lines by a quoted cell is one sheet
+// row; a first line that is no declaration's says what it is.
+TEST(Program, EntriesNameTheSheetRowAndEveryProblemOfTheLine) {
+  const std::string yearAndMonth =
+      "Hibás tárgyév és/vagy tárgyhó érték. Ez a program csak a 2021. évi jelentéseket kezeli.\nBad value "
+      "for "
+      "year and/or for month. This program works with year 2021 reports only.";
+  const struct {
+    const char* name;
+    std::string input;
+    std::string entries;
+  } rows[] = {
+      {"three problems of the identification line",
+       "0;1\n2010;1234567;1234567;2020;;Kiss Anna;;;;;;;;;x\n1;1\n",
+       "2. sor / line 2 M003_G: \"1234567\"\n " + kBadProvider +
+           "\n MEV: \"2020\"\n Oka: a tárgyév 2021 (vagy 21) legyen\nReason: the year must be 2021 (or 21)\n"
+           " MHO: \"\"\n Oka: nincs kitöltve: MHO\nReason: not filled in: MHO\n VGEA002: \"x\"\n Oka: nem "
+           "0-nál nagyobb egész szám, ezért üresen marad\nReason: not a whole number above 0, so it is left "
+           "empty\n\n"},
+      {"a missing month alone says which", "0;1\n2010;12345678;12345678;2021\n1;1\n",
+       entry(2, " MHO: \"\"", yearAndMonth, "nincs kitöltve: MHO\nnot filled in: MHO")},
+      {"a record over three physical lines is one row",
+       "0;1\n2010;12345678;12345678;2021;6;;;;;;;;;\"első\nmásodik\nharmadik\"\n1;1\n1;1;1;AT;CN;x\n",
+       entry(4, " KGM: \"x\"", kInvalidNumber, "betű: x\na letter: x")},
+      {"an entry inside such a record names the record's row; the next names its own",
+       "0;1\n2010;12345678;12345678;2021;6\n1;1\n1;1;1;AT;\"CN\nDE\nFR\";1\n2;1;1;AT;CN;x\n",
+       entry(
+           4, "",
+           "A tételsor egyik cellájában sortörés áll; ellenőrizze az idézőjeleket.\nA cell of the item line "
+           "holds a line break; check the quotes.") +
+           entry(5, " KGM: \"x\"", kInvalidNumber, "betű: x\na letter: x")},
+      {"another table's header: another sheet was saved", "Partner;Ország;Összeg\n0;1\n",
+       entry(1, "", "Hiányzó sor: 0;1\nMissing line: 0;1",
+             "az első sor egy másik táblázat fejléce: nem a nyilatkozat munkalapját mentette\nthe first line "
+             "is "
+             "another table's header: another sheet was saved")},
+      {"a space-aligned save", "0     1\n2010  12345678\n",
+       entry(
+           1, "", "Hiányzó sor: 0;1\nMissing line: 0;1",
+           "a sorban nincs elválasztó: szóközökkel igazított mentés (.prn); mentse CSV-ként\nthe line has no "
+           "separator: a space-aligned save (.prn); save it as CSV")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ScratchFolder folder;
+    writeBytes(folder.path() / "june.csv", row.input);
+    const Ran ran = runProgram(folder, "june.csv");
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.err, kJuneErrors + row.entries);
+    EXPECT_EQ(readBytes(folder.path() / "june-error.txt"), asReportFile(row.entries));
+  }
 }
 
 // Codes on form 2010, where PADO and SZAORSZ are needed too.

@@ -351,3 +351,35 @@ TEST(LineReader, PlainLinesReadAsByThePlainRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sheet rows: a record carried over several physical lines by a quoted cell is one row, so the rows
+// after it keep the sheet's numbers; a damaged line inside such a record is the record's row.
+TEST(LineReader, RowsCountRecordsNotPhysicalLines) {
+  const struct {
+    const char* name;
+    std::string image;
+    std::vector<int> rows;  // of each line given, in order
+  } cases[] = {
+      {"plain lines", "a;b\nc;d\n\n# x\n", {1, 2, 3, 4}},
+      {"a cell over three lines", "0;1\na;\"x\ny\nz\";b\nc;d\n", {1, 2, 3}},
+      {"two such records", "\"a\nb\";1\n\"c\r\nd\r\ne\";2\nf;3\n", {1, 2, 3}},
+      {"a ',' file whose first line is read again", "\"0\n1\",1\n2,3\n", {1, 2}},
+      {"a damaged line inside a record", "0;1\na;\"x\n\xC0\xBB\";b\nc\n", {1, 2}},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    LineReader reader(row.image.data(), row.image.size(), "UTF-8");
+    std::vector<int> rows;
+    ReadLine line;
+    while (reader.next(line)) {
+      rows.push_back(line.row);
+      if (line.damage != ReadLine::Damage::None) break;
+    }
+    EXPECT_EQ(rows, row.rows);
+    EXPECT_EQ(reader.rowsRead(), row.rows.back());
+  }
+}
+
+}  // namespace

@@ -20,19 +20,66 @@ const std::string kInvalidNumberUtf8 =
     "separators.";
 
 #ifdef ZELVORA_HAVE_ICONV
-TEST(ReportEntry, TheFileRenderingIsTheTerminalOneWithoutTheCellInIso88592WithCrLf) {
-  const ReportEntry entry = cellEntry(5, message::kInvalidNumber, "KGM", fromUtf8("1.250,5"));
-  EXPECT_EQ(reportFileText(entry), latin2("5. sor / line 5\r\n Érvénytelen szám; kérjük, ne használjon ezres "
-                                          "elválasztót.\r\nInvalid number, please do not use thousands "
-                                          "separators.\r\n\r\n"));
+// The file holds what the terminal shows: the cell on a line of its own under the message, the reason and
+// each further problem, in ISO-8859-2 with CR LF; a character the code page lacks, and a control
+// character, as '?'.
+TEST(ReportEntry, TheFileSaysWhatTheTerminalSaysInIso88592WithCrLf) {
+  ReportEntry withCell = cellEntry(5, message::kInvalidNumber, "KGM", fromUtf8("\u20AC 1.250,5\x1B"));
+  withCell.reason = {Reason::Currency, "\u20AC"};
+  ReportEntry identification = cellEntry(2, message::kBadProviderId, "M003_G", fromUtf8("1234567"));
+  identification.further.push_back(cellProblem("MHO", UString(), {Reason::EmptyColumns, "MHO"}));
+  identification.further.push_back(
+      cellProblem("MEGJEGYZES", fromUtf8(std::string(61, 'x')), {Reason::SemicolonInCell, {}}));
+  const struct {
+    const char* name;
+    ReportEntry entry;
+    std::string file;
+  } rows[] = {
+      {"no cell: the four lines the report has always had",
+       ReportEntry{1, message::kMissingFirstChapter, {}, {}, false},
+       latin2("1. sor / line 1\r\n Hiányzó sor: 0;1\r\nMissing line: 0;1\r\n\r\n")},
+      {"a cell and its reason", withCell,
+       latin2("5. sor / line 5\r\n Érvénytelen szám; kérjük, ne használjon ezres elválasztót.\r\nInvalid "
+              "number, please do not use thousands separators.\r\n KGM: \"? 1.250,5?\"\r\n Oka: pénznem "
+              "(?): a cella pénznem formátumú; állítsa Szám formátumra\r\nReason: a currency (?): the cell "
+              "is formatted as currency; format it as a number\r\n\r\n")},
+      {"further problems of the line", identification,
+       latin2("2. sor / line 2\r\n M003_G és M003 az adatszolgáltató törzsszáma legyen (8 számjegy)\r\n"
+              "M003_G and M003 must be the data provider's tax number (8 digits)\r\n M003_G: \"1234567\"\r\n"
+              " MHO: \"\"\r\n Oka: nincs kitöltve: MHO\r\nReason: not filled in: MHO\r\n MEGJEGYZES: \"" +
+              std::string(60, 'x') +
+              "...\"\r\n Oka: pontosvessző, amelyet a nyilatkozatfájl nem tud tárolni\r\nReason: a "
+              "semicolon, which the declaration file cannot hold\r\n\r\n")},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(reportFileText(row.entry), row.file);
+    // The terminal's text, its cell moved under the message, encoded: the same words.
+    std::string terminal = terminalText(row.entry);
+    const std::size_t heading = terminal.find('\n');
+    const std::size_t cell = terminal.find(' ', terminal.find(". sor / line ") + 13);
+    if (cell < heading) {
+      const std::string cellText = terminal.substr(cell, heading - cell);
+      terminal.erase(cell, heading - cell);
+      const std::size_t afterMessage = terminal.find('\n', terminal.find('\n', cell + 1) + 1);
+      terminal.insert(afterMessage + 1, cellText + "\n");
+    }
+    std::string crlf;
+    for (char c : terminal) {
+      if (c == '\n') crlf += '\r';
+      crlf += c;
+    }
+    EXPECT_EQ(reportFileText(row.entry), latin2OrQuestionMark(crlf));
+  }
+
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  writeErrorEntry(file, 5, message::kInvalidNumber);
+  writeErrorEntry(file, 1, message::kMissingFirstChapter);
   std::rewind(file);
   std::string written(4096, '\0');
   written.resize(std::fread(written.data(), 1, written.size(), file));
   std::fclose(file);
-  EXPECT_EQ(written, reportFileText(entry));
+  EXPECT_EQ(written, rows[0].file);
 }
 #endif
 

@@ -1,0 +1,114 @@
+// The JSON rendering of a call's runs, through nlohmann/json: the only file that includes it.
+#include "app/write/json_report.h"
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <utility>
+
+#include "app/declaration/entry_reasons.h"
+#include "app/declaration/messages.h"
+#include "charset/charset.h"
+
+namespace {
+
+// Keys in the order they are written, which is the order a reader meets them in.
+using json = nlohmann::ordered_json;
+
+struct MessageCode {
+  const char* text;
+  const char* code;
+};
+
+// Never renamed once given: scripts match on them.
+const MessageCode kMessageCodes[] = {
+    {message::kMissingFirstChapter, "missing-first-chapter"},
+    {message::kBadFormCode, "bad-form-code"},
+    {message::kBadProviderId, "bad-tax-number"},
+    {message::kBadYearMonth, "bad-year-or-month"},
+    {message::kMissingSecondChapter, "missing-second-chapter"},
+    {message::kInvalidNumber, "invalid-number"},
+    {message::kSemicolonInCell, "semicolon-in-cell"},
+    {message::kLineBreakInItemCell, "line-break-in-item-cell"},
+    {message::kMissingIdentification, "missing-identification-line"},
+    {message::kIncompleteItemLine, "incomplete-item-line"},
+    {message::kInvalidItemCode, "invalid-item-code"},
+    {message::kUtf16, "utf-16-file"},
+    {message::kInvalidByteSequence, "invalid-byte-sequence"},
+    {message::kNulByte, "nul-byte"},
+};
+
+std::string utf8FromLatin2(const std::string& bytes) {
+  return encodedString(decodeBytes(bytes.data(), bytes.size(), "ISO-8859-2"), "UTF-8");
+}
+
+std::string utf8(const UString& text) {
+  return encodedString(text, "UTF-8");
+}
+
+// The Hungarian and the English half of a catalogue message.
+json halves(const std::string& latin2) {
+  const std::string text = utf8FromLatin2(latin2);
+  const std::size_t end = text.find('\n');
+  return {{"hu", text.substr(0, end)}, {"en", end == std::string::npos ? "" : text.substr(end + 1)}};
+}
+
+json reasonObject(const EntryReason& reason) {
+  if (reason.reason == Reason::None) return nullptr;
+  const auto [hungarian, english] = reasonHalves(reason);
+  return {{"code", reasonCode(reason.reason)}, {"hu", hungarian}, {"en", english}};
+}
+
+json cellValue(const std::string& column, const UString& value) {
+  return column.empty() ? json(nullptr) : json(utf8(value));
+}
+
+json entryObject(const ReportEntry& entry) {
+  json further = json::array();
+  for (const CellProblem& problem : entry.further) {
+    further.push_back({{"column", problem.column},
+                       {"cell", nullptr},
+                       {"value", utf8(problem.value)},
+                       {"valueCut", problem.valueCut},
+                       {"reason", reasonObject(problem.reason)}});
+  }
+  return {{"row", entry.lineNumber},
+          {"column", entry.column.empty() ? json(nullptr) : json(entry.column)},
+          {"cell", nullptr},
+          {"value", cellValue(entry.column, entry.value)},
+          {"valueCut", entry.valueCut},
+          {"code", messageCode(entry.message)},
+          {"message", halves(entry.message)},
+          {"reason", reasonObject(entry.reason)},
+          {"further", std::move(further)}};
+}
+
+json emptyAsNull(const std::string& text) {
+  return text.empty() ? json(nullptr) : json(text);
+}
+
+}  // namespace
+
+const char* messageCode(const std::string& message) {
+  for (const MessageCode& known : kMessageCodes) {
+    if (message == known.text) return known.code;
+  }
+  // The one message with a value in it: its text up to the value.
+  const std::string_view pattern = message::kSpreadsheetError;
+  if (message.starts_with(pattern.substr(0, pattern.find("%s")))) return "spreadsheet-error-value";
+  return "other";
+}
+
+std::string jsonRunText(const JsonRun& run) {
+  json entries = json::array();
+  for (const ReportEntry& entry : run.entries) entries.push_back(entryObject(entry));
+  const json object = {{"file", run.file},
+                       {"outcome", run.outcome},
+                       {"result", emptyAsNull(run.result)},
+                       {"charset", emptyAsNull(run.charset)},
+                       {"closing", {{"hu", run.closingHungarian}, {"en", run.closingEnglish}}},
+                       {"entryCount", run.entries.size()},
+                       {"entries", std::move(entries)}};
+  // A name that is not UTF-8 is shown with U+FFFD rather than refused.
+  return object.dump(-1, ' ', false, json::error_handler_t::replace);
+}
