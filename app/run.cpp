@@ -2,9 +2,12 @@
 // the one kept result in place.
 #include "app/run.h"
 
+#include <string_view>
+
 #include <cerrno>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +18,9 @@
 #include "app/input_file.h"
 #include "app/platform/platform.h"
 #include "app/read/line_reader.h"
+#include "app/read/workbook.h"
 #include "app/run_context.h"
+#include "app/run_steps.h"
 #include "app/write/item_section.h"
 #include "app/write/output_names.h"
 #include "app/write/result_file.h"
@@ -41,41 +46,37 @@ std::string pathBytes(const std::filesystem::path& path) {
   return encodedString(pathText(path), "ISO-8859-2");
 }
 
-RunOutcome closing(const char* pattern, const std::filesystem::path& path, RunIcon icon, int exitStatus) {
+}  // namespace
+
+RunOutcome closing(const std::string& pattern, const std::filesystem::path& path, RunIcon icon,
+                   int exitStatus) {
   RunOutcome outcome{fillPath(pattern, pathBytes(path)), icon, exitStatus};
   outcome.pattern = pattern;
   outcome.named = path;
   return outcome;
 }
 
-RunOutcome failure(const char* pattern, const std::filesystem::path& path) {
+RunOutcome failure(const std::string& pattern, const std::filesystem::path& path) {
   return closing(pattern, path, RunIcon::Error, 1);
 }
 
-LineOutcome handleLine(RunContext& run, const LineFields& fields) {
-  switch (run.lineState) {
-    case 0:
-    case 2:
-      return handleChapterLine(run, fields);
-    case 1:
-      return handleIdentificationLine(run, fields);
-    default:
-      return handleItemLine(run, fields);
-  }
-}
+namespace {
 
-// The entry for an input that ended in a state before the item section, or null.
-const char* missingAtEnd(int32_t lineState) {
-  switch (lineState) {
-    case 0:
-      return message::kMissingFirstChapter;
-    case 1:
-      return message::kMissingIdentification;
-    case 2:
-      return message::kMissingSecondChapter;
-    default:
-      return nullptr;
+// The pattern of a closing text about a workbook: the first "%s" of each half takes the sheet (ISO-8859-2),
+// the second stays for the file.
+std::string withSheet(std::string_view pattern, const std::string& sheet) {
+  std::string text;
+  bool sheetNext = true;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+      text += sheetNext ? sheet : std::string("%s");
+      sheetNext = !sheetNext;
+      ++i;
+    } else {
+      text += pattern[i];
+    }
   }
+  return text;
 }
 
 // The lines of the input through `reader`; false when it could not be read to the end that the first pass
@@ -109,6 +110,32 @@ bool processLines(RunContext& run, LineReader& reader) {
 
 }  // namespace
 
+LineOutcome handleLine(RunContext& run, const LineFields& fields) {
+  switch (run.lineState) {
+    case 0:
+    case 2:
+      return handleChapterLine(run, fields);
+    case 1:
+      return handleIdentificationLine(run, fields);
+    default:
+      return handleItemLine(run, fields);
+  }
+}
+
+// The entry for an input that ended in a state before the item section, or null.
+const char* missingAtEnd(int32_t lineState) {
+  switch (lineState) {
+    case 0:
+      return message::kMissingFirstChapter;
+    case 1:
+      return message::kMissingIdentification;
+    case 2:
+      return message::kMissingSecondChapter;
+    default:
+      return nullptr;
+  }
+}
+
 void setBetweenInputReadsHook(std::function<void()> hook) {
   betweenInputReads() = std::move(hook);
 }
@@ -118,10 +145,8 @@ RunOutcome runConversion(const std::filesystem::path& input) {
   return runConversion(input, placed);
 }
 
-RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed) {
-  const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
-  const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
-
+RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed,
+                         const RunOptions& options) {
   errno = 0;
   std::FILE* in = openFile(input, FileMode::ReadBytes);
   if (in == nullptr) {
@@ -136,6 +161,14 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   InputState opened;
   const bool stated = inputState(in, opened);
   const bool twoPasses = stated && opened.sized && opened.size > 0;
+  // A workbook is told by its first bytes, whatever its name.
+  if (twoPasses) {
+    char head[8];
+    const std::size_t got = std::fread(head, 1, sizeof head, in);
+    if (std::fseek(in, 0, SEEK_SET) != 0) return failure(message::kCannotRead, input);
+    if (startsAsCompoundFile(head, got)) return failure(message::kCompoundFile, input);
+    if (startsAsZip(head, got)) return convertWorkbook(in, opened, input, placed, options);
+  }
   InputSummary summary;
   std::string image;
   // The blocks of both passes over a file with a size.
@@ -163,22 +196,8 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
       return failure(message::kOutOfMemory, input);
   }
 
-  // A folder, FIFO or device at a final name would stop the rename or be waited on: refused up front.
-  for (const std::filesystem::path* name : {&outputPath, &errorPath}) {
-    if (nameKind(*name) == NameKind::Other) return failure(message::kCannotCreate, *name);
-  }
-  // Both results are written under temporary names; the one kept is renamed at the end, the other and any
-  // run that cannot finish leave nothing behind.
-  ResultFile output(outputPath);
-  if (output.stream() == nullptr) return failure(message::kCannotCreate, outputPath);
-  ResultFile errors(errorPath);
-  if (errors.stream() == nullptr) return failure(message::kCannotCreate, errorPath);
-  RunContext run;
-  run.output = output.stream();
-  run.errors = errors.stream();
-
-  bool inputRead = true;
-  try {
+  return writeResults(input, placed, {}, [&](RunContext& run) -> std::optional<RunOutcome> {
+    bool inputRead = true;
     if (summary.utf16Mark) {
       run.lineNumber = 1;
       run.report(message::kUtf16);
@@ -200,13 +219,37 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
       LineReader reader(image.data(), image.size(), summary.charset);
       processLines(run, reader);
     }
+    // A file that changed or failed while its lines were read gives no result at all.
+    if (!inputRead) return failure(message::kCannotRead, input);
+    return std::nullopt;
+  });
+}
+
+RunOutcome writeResults(const std::filesystem::path& input, PlacedResults& placed, const std::string& sheet,
+                        const std::function<std::optional<RunOutcome>(RunContext&)>& fill) {
+  const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
+  const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
+  // A folder, FIFO or device at a final name would stop the rename or be waited on: refused up front.
+  for (const std::filesystem::path* name : {&outputPath, &errorPath}) {
+    if (nameKind(*name) == NameKind::Other) return failure(message::kCannotCreate, *name);
+  }
+  // Both results are written under temporary names; the one kept is renamed at the end, the other and any
+  // run that cannot finish leave nothing behind.
+  ResultFile output(outputPath);
+  if (output.stream() == nullptr) return failure(message::kCannotCreate, outputPath);
+  ResultFile errors(errorPath);
+  if (errors.stream() == nullptr) return failure(message::kCannotCreate, errorPath);
+  RunContext run;
+  run.output = output.stream();
+  run.errors = errors.stream();
+
+  try {
+    if (std::optional<RunOutcome> failed = fill(run)) return std::move(*failed);
     settleItems(run);
     if (run.ok) writeItemSection(run);
   } catch (const std::bad_alloc&) {
     return failure(message::kOutOfMemory, input);
   }
-  // A file that changed or failed while its lines were read gives no result at all.
-  if (!inputRead) return failure(message::kCannotRead, input);
 
   ResultFile& kept = run.ok ? output : errors;
   if (!kept.finish()) return failure(message::kCannotWrite, kept.finalPath());
@@ -226,8 +269,16 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
     case PlaceResult::LockTimedOut:
       return failure(message::kCannotWrite, place.name);
   }
-  if (run.ok) return closing(message::kSuccess, outputPath, RunIcon::Information, 0);
-  RunOutcome outcome = closing(message::kErrorsFound, errorPath, RunIcon::Error, 1);
+  const std::string sheetBytes =
+      encodedString(decodeBytes(sheet.data(), sheet.size(), "UTF-8"), "ISO-8859-2");
+  if (run.ok) {
+    const std::string pattern =
+        sheet.empty() ? message::kSuccess : withSheet(message::kSuccessSheet, sheetBytes);
+    return closing(pattern, outputPath, RunIcon::Information, 0);
+  }
+  const std::string pattern =
+      sheet.empty() ? message::kErrorsFound : withSheet(message::kErrorsFoundSheet, sheetBytes);
+  RunOutcome outcome = closing(pattern, errorPath, RunIcon::Error, 1);
   outcome.entries = std::move(run.entries);
   return outcome;
 }

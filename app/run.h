@@ -21,17 +21,26 @@ struct RunOutcome {
   ReportEntries entries{};
   // The catalogue text that closingText fills in, each "%s" with the file `named` (none for "File not
   // found"); empty when closingText names no file.
-  const char* pattern = "";
+  std::string pattern{};
   std::filesystem::path named{};
 };
 
+// What a command line may choose for a run.
+struct RunOptions {
+  // The sheet of a workbook to read (UTF-8); empty for the one the workbook opens at or the only
+  // declaration in it.
+  std::string sheet{};
+};
+
 // Converts `input` into "<name>-output.csv" beside it, or writes "<name>-error.txt" when problems were
-// found; exactly one of them is left after a run that got past reading the input, none otherwise.
+// found; exactly one of them is left after a run that got past reading the input, none otherwise. A file
+// that starts as a zip archive is read as a workbook (.xlsx, .xlsm, .ods), whatever its name.
 // Each call owns its files, context and item table, so runs are independent.
 RunOutcome runConversion(const std::filesystem::path& input);
 // The same as one of several runs of a call: no run replaces or removes a result that an earlier one put
 // in place (by `placed`), but fails with the text that names both inputs.
-RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed);
+RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed,
+                         const RunOptions& options = {});
 
 // For tests: runs between the two reads of an input with a size, standing in for another program that
 // changes the file then. Empty by default.

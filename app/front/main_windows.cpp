@@ -163,7 +163,7 @@ WaitingWindow waitingWindow;
 
 void showOutcome(const RunOutcome& outcome) {
   const UINT icon = outcome.icon == RunIcon::Information ? MB_ICONINFORMATION : MB_ICONERROR;
-  if (*outcome.pattern == '\0') return show(wideText(outcome.closingText), icon);
+  if (outcome.pattern.empty()) return show(wideText(outcome.closingText), icon);
   show(filledText(outcome.pattern, outcome.named.native(), outcome.named.native()), icon);
 }
 

@@ -61,9 +61,9 @@ std::string terminalText(const ReportEntry& entry) {
   std::string text = std::to_string(entry.lineNumber);
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
-  if (!entry.column.empty()) {
+  if (!entry.column.empty() || !entry.cell.empty()) {
     text += ' ';
-    text += entry.column;
+    text += entry.cell.empty() ? entry.column : entry.cell;
     text += ": \"";
     text += utf8(shownValue(entry.value));
     if (entry.valueCut) text += "...";

@@ -19,6 +19,8 @@ struct ReportEntry {
   bool valueCut = false;
   // Shown on a terminal under the message; the report file leaves it out.
   EntryReason reason{};
+  // A workbook's cell as "<sheet>!<column><row>" (UTF-8), shown on a terminal in place of the column.
+  std::string cell{};
 };
 
 // The longest cell value an entry holds; a longer one is cut and shown with "...".
@@ -47,8 +49,9 @@ std::string reportFileText(const ReportEntry& entry);
 void writeErrorEntry(std::FILE* errorFile, int32_t lineNumber, const char* message);
 
 // The entry for a terminal, in UTF-8 with LF line ends: the report's layout, and behind the line number
-// the column and the value as read (` KGM: "1.250,5"`), and under the message the reason when the entry
-// has one. Control characters of the value are shown as U+FFFD, so a cell can never drive the terminal.
+// the column (a workbook's cell: ` június!F14`) and the value as read (` KGM: "1.250,5"`), and under the
+// message the reason when the entry has one. Control characters of the value are shown as U+FFFD, so a cell
+// can never drive the terminal.
 std::string terminalText(const ReportEntry& entry);
 // The terminal's line for the entries not shown, `more` of them; UTF-8.
 std::string terminalMoreText(uint64_t more);
