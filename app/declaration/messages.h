@@ -186,10 +186,12 @@ inline constexpr const char* kPathTooLong =
 // The POSIX front end's help: on standard output for --help, on standard error without a FILE.
 inline constexpr const char* kUsage =
     "Haszn\xE1lat: zelvora [KAPCSOL\xD3]... F\xC1JL...\n"
-    "Minden F\xC1JL egy CSV-ben export\xE1lt nyilatkozat; mell\xE9 ker\xFCl a -output.csv vagy a -error.txt "
+    "Minden F\xC1JL egy nyilatkozat munkaf\xFCzetben (.xlsx, .ods) vagy CSV-ben; mell\xE9 ker\xFCl a "
+    "-output.csv vagy a -error.txt "
     "f\xE1jl.\n"
     "  -q, --quiet    hib\xE1k ut\xE1n csak a z\xE1r\xF3 sz\xF6veget \xEDrja ki, a hibajelent\xE9s "
     "t\xE9teleit nem\n"
+    "  --sheet N\xC9V    munkaf\xFCzetb\xF5l ezt a munkalapot olvassa\n"
     "  -h, --help     ez a s\xFAg\xF3\n"
     "  -V, --version  a program neve \xE9s v\xE1ltozata\n"
     "  --             a tov\xE1"
@@ -198,8 +200,10 @@ inline constexpr const char* kUsage =
     "Kil\xE9p\xE9si \xE9rt\xE9k: 0, ha minden F\xC1JL \xE1talakult; 1, ha valamelyik nem; 2 hib\xE1s "
     "parancssor eset\xE9n.\n"
     "Usage: zelvora [OPTION]... FILE...\n"
-    "Each FILE is a declaration exported as CSV; its -output.csv or -error.txt file is written beside it.\n"
+    "Each FILE is a declaration in a workbook (.xlsx, .ods) or exported as CSV; its -output.csv or "
+    "-error.txt file is written beside it.\n"
     "  -q, --quiet    after errors, show only the closing text, not the entries of the error report\n"
+    "  --sheet NAME   read this sheet of a workbook\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the program's name and version\n"
     "  --             take every further argument as a file name, even one that starts with '-'\n"
@@ -208,6 +212,10 @@ inline constexpr const char* kUsage =
 inline constexpr const char* kUnknownOption =
     "Ismeretlen kapcsol\xF3: %s\n"
     "Unknown option: %s";
+// --sheet without the sheet's name; every "%s" receives the option as given.
+inline constexpr const char* kMissingSheetName =
+    "A(z) %s kapcsol\xF3 ut\xE1n a munkalap neve kell\n"
+    "The option %s needs the name of a sheet";
 // "-" names no file, and the result could not be written beside standard input.
 inline constexpr const char* kStandardInput =
     "A szabv\xE1nyos bemenet (-) nem alak\xEDthat\xF3 \xE1t, mert az eredm\xE9ny a bemenet mell\xE9 "

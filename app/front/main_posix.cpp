@@ -58,6 +58,8 @@ enum class Request { Convert, Help, Version };
 struct CommandLine {
   std::vector<const char*> files;
   bool quiet = false;
+  // --sheet NAME: the sheet of a workbook to read.
+  RunOptions options;
   Request request = Request::Convert;
 
   void ask(Request wanted) {
@@ -73,17 +75,23 @@ int usageError(const std::string& utf8Text) {
 }
 
 // The long option that `argument` ("--" and a name) names: its whole name or a prefix of exactly one, as GNU
-// tools take them ("--hel"); null for none or several.
+// tools take them ("--hel"); null for none or several. Only --sheet takes a value after '='.
 const char* longOption(const char* argument) {
-  static const char* const kNames[] = {"help", "version", "quiet"};
+  static const char* const kNames[] = {"help", "version", "quiet", "sheet"};
+  const auto find = [](std::string_view given) {
+    const char* named = nullptr;
+    for (const char* name : kNames) {
+      if (!std::string_view(name).starts_with(given)) continue;
+      if (named != nullptr) return static_cast<const char*>(nullptr);
+      named = name;
+    }
+    return named;
+  };
   const std::string_view given(argument + 2);
-  const char* named = nullptr;
-  for (const char* name : kNames) {
-    if (!std::string_view(name).starts_with(given)) continue;
-    if (named != nullptr) return nullptr;
-    named = name;
-  }
-  return named;
+  const std::size_t equals = given.find('=');
+  if (equals == std::string_view::npos) return find(given);
+  const char* named = find(given.substr(0, equals));
+  return named != nullptr && named[0] == 's' ? named : nullptr;
 }
 
 // Reads every argument before any file is touched, so a wrong command line converts nothing. Options may
@@ -107,6 +115,14 @@ int parse(int argc, char** argv, CommandLine& line) {
       if (name[0] == 'h') line.ask(Request::Help);
       if (name[0] == 'v') line.ask(Request::Version);
       if (name[0] == 'q') line.quiet = true;
+      if (name[0] == 's') {
+        // "--sheet NAME" or "--sheet=NAME".
+        const char* equals = std::strchr(argument, '=');
+        if (equals == nullptr && i + 1 >= argc) {
+          return usageError(fillPath(terminalText(message::kMissingSheetName), argument));
+        }
+        line.options.sheet = equals != nullptr ? equals + 1 : argv[++i];
+      }
     } else {
       for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
         if (*letter == 'h') {
@@ -167,7 +183,7 @@ int run(int argc, char** argv) {
   PlacedResults placed;
   int status = 0;
   for (const char* file : line.files) {
-    const RunOutcome outcome = runConversion(std::filesystem::path(file), placed);
+    const RunOutcome outcome = runConversion(std::filesystem::path(file), placed, line.options);
     std::FILE* stream = outcome.icon == RunIcon::Information ? stdout : stderr;
     // Which file a text is about, as `ls` heads the listing of each of several folders.
     if (named || !namesItsFile(outcome)) print(stream, std::string(file) + ":\n");
