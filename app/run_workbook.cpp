@@ -109,6 +109,8 @@ class SheetProbe final : public RowReceiver {
     return RowAnswer::NextSheet;
   }
 
+  bool wantsMergedCells() const override { return false; }
+
   // After every sheet was looked at: the only declaration when the active sheet is none.
   void settle() {
     if (chosen == SIZE_MAX && wanted_.empty() && declarations.size() == 1) chosen = first_;

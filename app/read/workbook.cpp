@@ -2,6 +2,7 @@
 // of text with their kinds.
 #include "app/read/workbook.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -171,6 +172,77 @@ void civilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) 
   month = mp < 10 ? mp + 3 : mp - 9;
   year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
 }
+
+// A merged range of an Office Open XML sheet, rows and columns from 1.
+struct MergedRange {
+  uint32_t firstRow, firstColumn, lastRow, lastColumn;
+};
+
+// "E4" -> column 5, row 4.
+bool cellOf(std::string_view reference, uint32_t& row, uint32_t& column) {
+  std::size_t i = 0;
+  uint64_t c = 0;
+  for (; i < reference.size() && reference[i] >= 'A' && reference[i] <= 'Z' && c <= kMaxColumns; ++i)
+    c = c * 26 + static_cast<uint64_t>(reference[i] - 'A' + 1);
+  uint64_t r = 0;
+  const std::size_t digits = i;
+  for (; i < reference.size() && reference[i] >= '0' && reference[i] <= '9' && r <= 0x7FFFFFFF; ++i)
+    r = r * 10 + static_cast<uint64_t>(reference[i] - '0');
+  if (digits == 0 || i == digits || i != reference.size() || c > kMaxColumns || r > 0x7FFFFFFF) return false;
+  row = static_cast<uint32_t>(r);
+  column = static_cast<uint32_t>(c);
+  return true;
+}
+
+// The merged ranges of a sheet. They stand after its rows, so they are looked for in the part's bytes
+// before its rows are read: "<mergeCell" cannot stand in a cell's text, where '<' is written "&lt;".
+class MergedRanges {
+ public:
+  std::vector<MergedRange> ranges;
+
+  bool add(const char* bytes, std::size_t size) {
+    carry_.append(bytes, size);
+    std::size_t at = 0;
+    // Where the bytes kept for the next piece start: a name cut by the end of the piece is looked at again.
+    std::size_t kept = carry_.size() > 16 ? carry_.size() - 16 : 0;
+    for (;;) {
+      const std::size_t found = carry_.find("mergeCell", at);
+      if (found == std::string::npos) break;
+      const std::size_t close = carry_.find('>', found);
+      if (close == std::string::npos) {
+        // An element still open; one longer than any range's is no range.
+        kept = carry_.size() - found > 4096 ? carry_.size() : found;
+        at = kept;
+        break;
+      }
+      take(std::string_view(carry_).substr(found, close - found));
+      at = close + 1;
+    }
+    carry_.erase(0, std::max(at, kept));
+    return true;
+  }
+
+ private:
+  void take(std::string_view element) {
+    if (element.size() < 10 ||
+        (element[9] != ' ' && element[9] != '\t' && element[9] != '\n' && element[9] != '\r'))
+      return;
+    const std::size_t ref = element.find("ref=");
+    if (ref == std::string_view::npos || ref + 5 >= element.size()) return;
+    const char quote = element[ref + 4];
+    const std::size_t end = element.find(quote, ref + 5);
+    if (end == std::string_view::npos) return;
+    const std::string_view range = element.substr(ref + 5, end - ref - 5);
+    const std::size_t colon = range.find(':');
+    if (colon == std::string_view::npos) return;
+    MergedRange merged{};
+    if (cellOf(range.substr(0, colon), merged.firstRow, merged.firstColumn) &&
+        cellOf(range.substr(colon + 1), merged.lastRow, merged.lastColumn) &&
+        merged.firstRow <= merged.lastRow && merged.firstColumn <= merged.lastColumn)
+      ranges.push_back(merged);
+  }
+  std::string carry_;
+};
 
 // Relationships of a part: id to target, and the target of each type.
 struct Relationships final : XmlReceiver {
@@ -400,7 +472,11 @@ struct WorkbookPart final : XmlReceiver {
 // The rows of one Office Open XML sheet.
 class SheetRows final : public XmlReceiver {
  public:
-  SheetRows(const Workbook::Format& format, RowReceiver& receiver) : format_(format), receiver_(receiver) {}
+  SheetRows(const Workbook::Format& format, RowReceiver& receiver, std::vector<MergedRange> merged)
+      : format_(format), receiver_(receiver), merged_(std::move(merged)) {
+    std::sort(merged_.begin(), merged_.end(),
+              [](const MergedRange& a, const MergedRange& b) { return a.firstRow < b.firstRow; });
+  }
   WorkbookProblem problem = WorkbookProblem::None;
   bool stopAll = false;
 
@@ -447,6 +523,7 @@ class SheetRows final : public XmlReceiver {
       endCell();
     } else if (local == "row" && inRow_) {
       inRow_ = false;
+      emptyCoveredCells();
       builder_.trim();
       builder_.row.hiddenColumns = hiddenColumns_;
       const RowAnswer answer = receiver_.row(builder_.row);
@@ -518,8 +595,26 @@ class SheetRows final : public XmlReceiver {
     builder_.endCell(cellBegin_, kind);
   }
 
+  // A merged range gives its value in its top-left cell alone; a program may keep the others' values.
+  void emptyCoveredCells() {
+    const auto row = static_cast<uint32_t>(lastRow_);
+    while (nextMerged_ < merged_.size() && merged_[nextMerged_].firstRow <= row)
+      active_.push_back(merged_[nextMerged_++]);
+    std::erase_if(active_, [row](const MergedRange& m) { return m.lastRow < row; });
+    std::vector<WorkbookCell>& cells = builder_.row.cells;
+    for (const MergedRange& m : active_) {
+      for (uint32_t column = m.firstColumn; column <= m.lastColumn && column <= cells.size(); ++column) {
+        if (row == m.firstRow && column == m.firstColumn) continue;
+        cells[column - 1] = WorkbookCell{cells[column - 1].begin, cells[column - 1].begin, CellKind::Text};
+      }
+    }
+  }
+
   const Workbook::Format& format_;
   RowReceiver& receiver_;
+  std::vector<MergedRange> merged_;
+  std::size_t nextMerged_ = 0;
+  std::vector<MergedRange> active_;
   RowBuilder builder_;
   uint32_t hiddenColumns_ = 0;
   int32_t lastRow_ = 0;
@@ -843,7 +938,15 @@ WorkbookProblem Workbook::readRows(RowReceiver& receiver) {
     }
     for (std::size_t i = 0; i < format_->sheetParts.size(); ++i) {
       if (!receiver.sheet(i, format_->sheetNames[i])) continue;
-      SheetRows rows(*format_, receiver);
+      MergedRanges merged;
+      const WorkbookProblem scanned =
+          !receiver.wantsMergedCells()
+              ? WorkbookProblem::None
+              : archive_.read(format_->sheetParts[i], [&merged](const char* bytes, std::size_t size) {
+                  return merged.add(bytes, size);
+                });
+      if (scanned != WorkbookProblem::None) return scanned;
+      SheetRows rows(*format_, receiver, std::move(merged.ranges));
       const WorkbookProblem read = readXmlPart(archive_, format_->sheetParts[i], rows);
       if (rows.problem != WorkbookProblem::None) return rows.problem;
       if (read != WorkbookProblem::None) return read;

@@ -44,6 +44,9 @@ class RowReceiver {
   // A sheet begins: true to be given its rows, false to pass it by.
   virtual bool sheet(std::size_t index, const std::string& name) = 0;
   virtual RowAnswer row(const WorkbookRow& row) = 0;
+  // Merged cells other than a range's top-left one are given empty. A workbook may store them after the
+  // rows, and so cost a further look at the sheet: a reader of a sheet's first rows only may pass.
+  virtual bool wantsMergedCells() const { return true; }
 };
 
 class Workbook {
