@@ -92,7 +92,8 @@ WorkbookProblem WorkbookArchive::open(ArchiveSource& source) {
                                 seekStream, closeStream, streamError, &source};
   // minizip passes the name to openStream only; any non-null name will do.
   zip_->file = unzOpen2_64("workbook", &functions);
-  if (zip_->file == nullptr) return WorkbookProblem::BadArchive;
+  // A zip header at the start and no directory at the end: the file was cut short.
+  if (zip_->file == nullptr) return WorkbookProblem::Truncated;
   int status = unzGoToFirstFile(zip_->file);
   while (status == UNZ_OK) {
     char name[1024];
