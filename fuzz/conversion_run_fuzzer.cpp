@@ -159,6 +159,24 @@ void checkDeclaration(const std::vector<std::string>& lines) {
   }
 }
 
+// The text is the pattern with something in place of each "%s".
+bool matchesPattern(const std::string& text, const std::string& pattern) {
+  std::size_t at = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t hole = pattern.find("%s", from);
+    const std::string piece =
+        pattern.substr(from, hole == std::string::npos ? std::string::npos : hole - from);
+    if (from == 0 ? text.compare(0, piece.size(), piece) != 0
+                  : (at = text.find(piece, at)) == std::string::npos)
+      return false;
+    at += piece.size();
+    if (hole == std::string::npos)
+      return at == text.size() || text.compare(text.size() - piece.size(), piece.size(), piece) == 0;
+    from = hole + 2;
+  }
+}
+
 // Entries of four lines: "<n>. sor / line <n>", a blank and the Hungarian half, the English half, an empty
 // line; the message from the catalogue; line numbers rising.
 void checkReport(const std::vector<std::string>& lines) {
@@ -175,7 +193,14 @@ void checkReport(const std::vector<std::string>& lines) {
                                    message::kIncompleteItemLine,
                                    message::kInvalidItemCode,
                                    message::kUtf16,
-                                   message::kInvalidByteSequence};
+                                   message::kInvalidByteSequence,
+                                   message::kHiddenRow,
+                                   message::kDateCell,
+                                   message::kPercentCell,
+                                   message::kNoCachedValue};
+  // Messages that name something (a column's letter, sheets): the text around each "%s" as stored.
+  const char* const patterns[] = {message::kHiddenColumn, message::kNoDeclarationSheet,
+                                  message::kSeveralDeclarationSheets};
   const std::string errorValue = message::kSpreadsheetError;
   const std::size_t valueAt = errorValue.find("%s");
   FUZZ_CHECK(!lines.empty() && lines.size() % 4 == 0);
@@ -193,6 +218,7 @@ void checkReport(const std::vector<std::string>& lines) {
     const std::string text = lines[i + 1].substr(1) + "\n" + lines[i + 2];
     bool known = false;
     for (const char* message : catalogue) known = known || text == message;
+    for (const char* pattern : patterns) known = known || matchesPattern(text, pattern);
     // The error value entry names the value twice.
     const std::size_t valueEnd = text.find(')', valueAt);
     if (!known && text.compare(0, valueAt, errorValue, 0, valueAt) == 0 && valueEnd != std::string::npos) {
