@@ -203,6 +203,9 @@ CASES = [
          '<table:table-cell office:value-type="string"><text:p>Kovács <text:span>Ö</text:span>dön'
          '</text:p></table:table-cell>'), *IDENTIFICATION[6:]]))],
      (), SAVES, output()),
+    ("a character beyond U+FFFF is one the declaration cannot hold",
+     [("június", declaration(identification=[*IDENTIFICATION[:5], "Kovács \U0001F600", *IDENTIFICATION[6:]]))],
+     (), SAVES, output(name="Kovács ?")),
     ("a merged title and a merged name give their top-left cell",
      [("június", declaration(
          before=[[Raw('<table:table-cell table:number-columns-spanned="3" office:value-type="string">'
@@ -274,6 +277,12 @@ def without_cached_value(name, data):
     if name != "xl/worksheets/sheet1.xml":
         return data
     return data.replace(b"<v>1.5</v>", b"", 1)
+
+
+def case(name):
+    """The file name (without extension) and the expectation of the case of this name."""
+    index = next(i for i, row in enumerate(CASES) if row[0] == name)
+    return f"case{index:02}", CASES[index][4]
 
 
 def run(zelvora, path, *options):
@@ -361,35 +370,38 @@ def main():
                 check(f"{name} ({save})", path, expected)
 
         # The cell an entry is about, on the terminal.
-        _, err = check("the terminal names the cell (lo.xlsx)", tmp / "lo-xlsx" / "case01.xlsx", CASES[1][4])
+        stem, expected = case("a date in a quantity column")
+        _, err = check("the terminal names the cell (lo.xlsx)", tmp / "lo-xlsx" / f"{stem}.xlsx", expected)
         if 'június!F5: "2021-06-30"' not in err:
             failures += 1
             print("FAILED: the terminal does not name the cell június!F5:\n" + err)
 
         # The closing text names the sheet read.
-        out, _ = check("the closing text names the sheet (lo.ods)", tmp / "lo-ods" / "case12.ods", CASES[12][4])
+        stem, expected = case("the declaration on sheet 2")
+        out, _ = check("the closing text names the sheet (lo.ods)", tmp / "lo-ods" / f"{stem}.ods", expected)
         if "(munkalap: június)" not in out or "(sheet: június)" not in out:
             failures += 1
             print("FAILED: the closing text does not name the sheet június:\n" + out)
 
         # The same declaration as a CSV save and as a workbook gives the same bytes.
-        csv = tmp / "csv" / "case00.csv"
-        for name, path in (("csv", csv), ("xlsx", tmp / "lo-xlsx" / "case00.xlsx"),
-                           ("ods", tmp / "lo-ods" / "case00.ods")):
-            check(f"the same declaration as {name}", path, CASES[0][4])
+        stem, expected = case("typed numbers with decimals and grouping formats")
+        for name, path in (("csv", tmp / "csv" / f"{stem}.csv"), ("xlsx", tmp / "lo-xlsx" / f"{stem}.xlsx"),
+                           ("ods", tmp / "lo-ods" / f"{stem}.ods")):
+            check(f"the same declaration as {name}", path, expected)
 
         # --sheet chooses one of two declarations.
-        check("--sheet május", tmp / "lo-xlsx" / "case13.xlsx", output(), "--sheet", "május")
-        check("--sheet naming no sheet", tmp / "lo-ods" / "case13.ods",
+        stem, _ = case("two declaration sheets")
+        check("--sheet május", tmp / "lo-xlsx" / f"{stem}.xlsx", output(), "--sheet", "május")
+        check("--sheet naming no sheet", tmp / "lo-ods" / f"{stem}.ods",
               report((1, "A munkafüzetben nincs x nevű munkalap; munkalapjai: Partnerek, május, június\r\nThe "
                          "workbook has no sheet named x; its sheets: Partnerek, május, június")),
               "--sheet", "x")
 
         # Refused and damaged workbooks: a message, and no result beside them.
-        base = tmp / "lo-xlsx" / "case04.xlsx"
+        base = tmp / "lo-xlsx" / f"{case('a formula gives its value')[0]}.xlsx"
         damaged = tmp / "damaged"
         damaged.mkdir()
-        xls = tmp / "xls" / "case00.xls"
+        xls = tmp / "xls" / f"{case('typed numbers with decimals and grouping formats')[0]}.xls"
         check("an Excel 97-2003 .xls", xls, closing(
             "A fájl Excel 97-2003 munkafüzet (.xls) vagy jelszóval védett munkafüzet; mentse .xlsx vagy CSV "
             "UTF-8 formátumban, jelszó nélkül: %s\nThe file is an Excel 97-2003 workbook (.xls) or a "
