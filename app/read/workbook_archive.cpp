@@ -5,8 +5,10 @@
 
 #include <unzip.h>
 
+#include <algorithm>
 #include <new>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -78,6 +80,8 @@ bool unsafeName(std::string_view name) {
 struct WorkbookArchive::Zip {
   unzFile file = nullptr;
   std::unordered_set<std::string> names;
+  // The most bytes of each part inflated so far.
+  std::unordered_map<std::string, std::uint64_t> inflated;
   ~Zip() {
     if (file != nullptr) unzClose(file);
   }
@@ -122,7 +126,10 @@ WorkbookProblem WorkbookArchive::read(const std::string& part, const PartPieces&
   // Checked before a byte is inflated, and again on the bytes as they come: minizip stops a part at the size
   // its header gives.
   const std::uint64_t allowed = info.compressed_size * kMaxPartRatio + kPartAllowance;
-  if (info.uncompressed_size > allowed || info.uncompressed_size > kMaxWorkbookBytes - inflated_)
+  std::uint64_t& before = zip_->inflated[part];
+  if (info.uncompressed_size > allowed ||
+      info.uncompressed_size - std::min<std::uint64_t>(before, info.uncompressed_size) >
+          kMaxWorkbookBytes - inflated_)
     return WorkbookProblem::PartTooLarge;
   if (unzOpenCurrentFile(file) != UNZ_OK) return WorkbookProblem::BadArchive;
   std::vector<char> piece(1 << 16);
@@ -137,7 +144,10 @@ WorkbookProblem WorkbookArchive::read(const std::string& part, const PartPieces&
     }
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
-    inflated_ += static_cast<std::uint64_t>(got);
+    if (total > before) {
+      inflated_ += total - before;
+      before = total;
+    }
     if (total > info.uncompressed_size || total > allowed || inflated_ > kMaxWorkbookBytes) {
       problem = WorkbookProblem::PartTooLarge;
       break;

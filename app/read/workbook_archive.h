@@ -60,5 +60,6 @@ class WorkbookArchive {
  private:
   struct Zip;
   std::unique_ptr<Zip> zip_;
+  // The bytes inflated, a part read again counted once (the sheets are looked at before they are read).
   std::uint64_t inflated_ = 0;
 };
