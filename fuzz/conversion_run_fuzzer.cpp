@@ -16,6 +16,7 @@
 
 #include "app/declaration/messages.h"
 #include "app/read/line_reader.h"
+#include "app/read/workbook.h"
 #include "app/run.h"
 #include "fuzz/fuzz_support.h"
 
@@ -179,7 +180,7 @@ bool matchesPattern(const std::string& text, const std::string& pattern) {
 
 // Entries of four lines: "<n>. sor / line <n>", a blank and the Hungarian half, the English half, an empty
 // line; the message from the catalogue; line numbers rising.
-void checkReport(const std::vector<std::string>& lines) {
+void checkReport(const std::vector<std::string>& lines, bool workbook) {
   const char* const catalogue[] = {message::kMissingFirstChapter,
                                    message::kBadFormCode,
                                    message::kBadProviderId,
@@ -212,7 +213,9 @@ void checkReport(const std::vector<std::string>& lines) {
     const std::string number = heading.substr(0, digits);
     FUZZ_CHECK(heading == number + ". sor / line " + number);
     const long line = std::stol(number);
-    FUZZ_CHECK(line > previous);
+    // A workbook's row may get an entry for what the workbook alone shows (a hidden column) besides one of
+    // its line.
+    FUZZ_CHECK(workbook ? line >= previous : line > previous);
     previous = line;
     FUZZ_CHECK(!lines[i + 1].empty() && lines[i + 1][0] == ' ' && lines[i + 3].empty());
     const std::string text = lines[i + 1].substr(1) + "\n" + lines[i + 2];
@@ -280,6 +283,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   const RunOutcome outcome = runConversion(input);
+  const bool workbook =
+      startsAsZip(bytes.data(), bytes.size()) || startsAsCompoundFile(bytes.data(), bytes.size());
+  // A workbook that cannot be read gets a closing message and changes nothing beside it.
+  const bool refused = outcome.pattern.starts_with(message::kWorkbookUnreadableHu) ||
+                       outcome.pattern == message::kCompoundFile ||
+                       outcome.pattern == message::kNoWorkbookReader;
+  if (refused) {
+    FUZZ_CHECK(workbook && outcome.exitStatus == 1 && outcome.icon == RunIcon::Error);
+    FUZZ_CHECK(readFile(input) == bytes);
+    FUZZ_CHECK(fs::exists(fs::symlink_status(output)) == (earlier == 1 || earlier == 3));
+    FUZZ_CHECK(fs::exists(fs::symlink_status(errors)) == (earlier == 2 || earlier == 3));
+    fs::remove_all(folder);
+    return 0;
+  }
 
   const bool outputKept = fs::exists(fs::symlink_status(output));
   const bool errorsKept = fs::exists(fs::symlink_status(errors));
@@ -301,7 +318,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     FUZZ_CHECK(std::string(detectCharset(bytes.data(), bytes.size())) != "UTF-8" || wellFormedUtf8(bytes));
     FUZZ_CHECK(outcome.entries.count == 0 && outcome.entries.first.empty());
   } else {
-    checkReport(lines);
+    checkReport(lines, workbook);
     checkKeptEntries(outcome.entries, readFile(errors), lines.size() / 4);
   }
   fs::remove_all(folder);

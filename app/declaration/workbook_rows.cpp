@@ -25,8 +25,8 @@ void reportCell(RunContext& run, const WorkbookChecks& checks, const char* messa
                 const UString& value) {
   settleItems(run);
   ReportEntry entry = cellEntry(run.lineNumber, message, "", value);
+  // No header names a column of a chapter line: the cell alone names it.
   entry.column = run.lineState == 1 ? identificationColumnName(field) : columnName(run, field);
-  if (entry.column.empty()) entry.column = columnLetters(field);
   entry.cell = cellName(run, checks.sheet, field);
   run.record(std::move(entry));
 }

@@ -571,7 +571,7 @@ class SheetRows final : public XmlReceiver {
       kind = CellKind::NoCachedValue;
     } else if (type_ == "s") {
       const uint64_t index = countOf(value_.c_str(), UINT64_MAX);
-      if (index + 1 >= format_.sharedStarts.size()) return fail(WorkbookProblem::BadXml);
+      if (index >= format_.sharedStarts.size() - 1) return fail(WorkbookProblem::BadXml);
       units.insert(units.end(), format_.sharedUnits.begin() + format_.sharedStarts[index],
                    format_.sharedUnits.begin() + format_.sharedStarts[index + 1]);
     } else if (type_ == "str" || type_ == "d") {
