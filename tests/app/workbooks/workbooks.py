@@ -203,6 +203,12 @@ CASES = [
          '<table:table-cell office:value-type="string"><text:p>Kovács <text:span>Ö</text:span>dön'
          '</text:p></table:table-cell>'), *IDENTIFICATION[6:]]))],
      (), SAVES, output()),
+    ("repeated blanks are kept and a comment is left out",
+     [("június", declaration(identification=[*IDENTIFICATION[:5], Raw(
+         '<table:table-cell office:value-type="string"><office:annotation><text:p>ellenőrizni</text:p>'
+         '</office:annotation><text:p>Kovács<text:s text:c="2"/>Ödön</text:p></table:table-cell>'),
+         *IDENTIFICATION[6:]]))],
+     (), SAVES, output(name="Kovács  Ödön")),
     ("a character beyond U+FFFF is one the declaration cannot hold",
      [("június", declaration(identification=[*IDENTIFICATION[:5], "Kovács \U0001F600", *IDENTIFICATION[6:]]))],
      (), SAVES, output(name="Kovács ?")),
