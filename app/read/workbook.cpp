@@ -308,6 +308,51 @@ std::string plainDecimal(double value) {
   return text;
 }
 
+bool storedNumberText(std::string_view stored, std::string& text) {
+  // Nearly every stored number is a short decimal ("125", "2.25"): one of up to 15 significant digits is
+  // its own value rounded to 15 digits, so it needs only its zeros trimmed, and no printf.
+  std::string_view s = stored;
+  const bool negative = !s.empty() && s[0] == '-';
+  if (negative) s.remove_prefix(1);
+  const std::size_t point = s.find('.');
+  const std::string_view whole = s.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+  const auto allDigits = [](std::string_view d) {
+    return d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!whole.empty() && allDigits(whole) && allDigits(fraction) &&
+      (point == std::string_view::npos || !fraction.empty())) {
+    const std::size_t lead = std::min(whole.find_first_not_of('0'), whole.size());
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    const std::string_view integer = whole.substr(lead);
+    std::size_t significant = integer.size() + fraction.size();
+    if (integer.empty())
+      significant = fraction.size() - std::min(fraction.find_first_not_of('0'), fraction.size());
+    if (significant <= 15) {
+      text.clear();
+      if (significant == 0) {
+        text = "0";
+        return true;
+      }
+      if (negative) text += '-';
+      if (integer.empty()) {
+        text += '0';
+      } else {
+        text += integer;
+      }
+      if (!fraction.empty()) {
+        text += '.';
+        text += fraction;
+      }
+      return true;
+    }
+  }
+  double value = 0;
+  if (!parseDouble(stored, value)) return false;
+  text = plainDecimal(value);
+  return true;
+}
+
 std::string serialDateText(double serial, bool system1904) {
   // Rounded to the second, as a spreadsheet shows it.
   const double seconds = std::round(serial * 86400.0);
@@ -586,11 +631,15 @@ class SheetRows final : public XmlReceiver {
       appendUtf8(units, value_.data(), value_.size());
       kind = CellKind::Error;
     } else if (hasValue_) {
-      double number = 0;
-      if (!parseDouble(value_, number)) return fail(WorkbookProblem::BadXml);
       kind = style_ < format_.styleKinds.size() ? format_.styleKinds[style_] : CellKind::Number;
-      appendAscii(units,
-                  kind == CellKind::Date ? serialDateText(number, format_.system1904) : plainDecimal(number));
+      double number = 0;
+      if (kind == CellKind::Date) {
+        if (!parseDouble(value_, number)) return fail(WorkbookProblem::BadXml);
+        appendAscii(units, serialDateText(number, format_.system1904));
+      } else {
+        if (!storedNumberText(value_, numberText_)) return fail(WorkbookProblem::BadXml);
+        appendAscii(units, numberText_);
+      }
     }
     builder_.endCell(cellBegin_, kind);
   }
@@ -629,6 +678,7 @@ class SheetRows final : public XmlReceiver {
   std::string type_;
   uint64_t style_ = 0;
   std::string value_;
+  std::string numberText_;
   uint32_t cellBegin_ = 0;
 };
 
@@ -767,9 +817,7 @@ class TableRows final : public XmlReceiver {
       if (attributeValue(attributes, formula_) != nullptr) kind_ = CellKind::NoCachedValue;
     } else if (std::strcmp(type, "float") == 0 || std::strcmp(type, "currency") == 0 ||
                std::strcmp(type, "percentage") == 0) {
-      double number = 0;
-      if (value == nullptr || !parseDouble(value, number)) return fail(WorkbookProblem::BadXml);
-      numberText_ = plainDecimal(number);
+      if (value == nullptr || !storedNumberText(value, numberText_)) return fail(WorkbookProblem::BadXml);
       kind_ = std::strcmp(type, "percentage") == 0 ? CellKind::Percent : CellKind::Number;
     } else if (std::strcmp(type, "date") == 0 || std::strcmp(type, "time") == 0) {
       kind_ = CellKind::Date;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/read/workbook_archive.h"
@@ -79,6 +80,9 @@ bool startsAsCompoundFile(const char* bytes, std::size_t size);
 // A number as a spreadsheet shows and keeps it: rounded to 15 significant digits, in plain decimal with a
 // '.' ("1250000.5", never "1.25E+06"), without trailing zeros.
 std::string plainDecimal(double value);
+// A number as a workbook stores it ("2.25", "1.2345678901234567E-5"), as plainDecimal writes its value;
+// false when it is no number.
+bool storedNumberText(std::string_view stored, std::string& text);
 // A date serial number as a date ("2021-06-30", with " 12:30:00" for a time of day); the 1900 date
 // system, or the 1904 one.
 std::string serialDateText(double serial, bool system1904);

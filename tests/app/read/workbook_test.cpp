@@ -50,6 +50,31 @@ TEST(PlainDecimal, ReadsBackAsTheValueRoundedToFifteenDigits) {
   }
 }
 
+// A stored number gives the text of its value, on the short way and the long: as printf writes it and
+// as the shortest text that reads back.
+TEST(PlainDecimal, StoredNumbersGiveTheTextOfTheirValue) {
+  std::mt19937_64 random(44377);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-9, 17);
+  std::uniform_int_distribution<int> digits(1, 17);
+  std::string text;
+  for (int i = 0; i < 100000; ++i) {
+    const double value = mantissa(random) * std::pow(10.0, exponent(random));
+    char stored[48];
+    std::snprintf(stored, sizeof stored, i % 2 == 0 ? "%.*g" : "%.*f", digits(random), value);
+    const double read = std::strtod(stored, nullptr);
+    ASSERT_TRUE(storedNumberText(stored, text)) << stored;
+    ASSERT_EQ(text, plainDecimal(read)) << stored;
+  }
+  for (const char* stored : {"007", "-0", "-0.000", "1.50", "+3", "1E3", "0.0000001"}) {
+    ASSERT_TRUE(storedNumberText(stored, text));
+    EXPECT_EQ(text, plainDecimal(std::strtod(stored, nullptr))) << stored;
+  }
+  for (const char* stored : {"", "-", "1,5", "abc", "1e999", "nan", "inf", "0x10"}) {
+    EXPECT_FALSE(storedNumberText(stored, text)) << stored;
+  }
+}
+
 TEST(SerialDate, CountsDaysAsBothDateSystemsDo) {
   const struct {
     double serial;
