@@ -259,11 +259,28 @@ CASES = [
 
 # Damaged and refused workbooks, made from the LibreOffice .xlsx of the first sheet above: name, how the
 # archive is rewritten, the closing message.
-def rewritten(source, target, change):
-    with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w", zipfile.ZIP_DEFLATED) as new:
+def rewritten(source, target, change, method=zipfile.ZIP_DEFLATED):
+    """The archive with each part as `change` gives it (None leaves the part out); a part whose name
+    `change` gives as a pair is written under the new name."""
+    with zipfile.ZipFile(source) as old, zipfile.ZipFile(target, "w", method) as new:
         for item in old.infolist():
             data = change(item.filename, old.read(item.filename))
-            new.writestr(item.filename, data, zipfile.ZIP_DEFLATED)
+            if data is None:
+                continue
+            name, data = data if isinstance(data, tuple) else (item.filename, data)
+            new.writestr(zipfile.ZipInfo(name), data, method)
+
+
+def without_sheet(name, data):
+    return None if name == "xl/worksheets/sheet1.xml" else data
+
+
+def with_climbing_name(name, data):
+    return ("xl/../../styles.xml", data) if name == "xl/styles.xml" else data
+
+
+def cut_sheet_xml(name, data):
+    return data[: len(data) // 2] if name == "xl/worksheets/sheet1.xml" else data
 
 
 def with_doctype(name, data):
@@ -425,6 +442,26 @@ def main():
             path = damaged / (label.replace(" ", "-") + ".xlsx")
             rewritten(base, path, change)
             check(label, path, expected)
+        for label, change, why in (
+                ("a missing part", without_sheet, ("hiányzik egy része", "a part of it is missing")),
+                ("a part named with ../", with_climbing_name,
+                 ("egy részének neve abszolút útvonal vagy ../ elemet tartalmaz",
+                  "the name of a part is an absolute path or holds ../")),
+                ("XML that is not well formed", cut_sheet_xml,
+                 ("egy része nem jól formált XML", "a part of it is not well-formed XML"))):
+            path = damaged / (label.replace(" ", "-").replace("/", "") + ".xlsx")
+            rewritten(base, path, change)
+            check(label, path, closing(UNREADABLE.format(*why)))
+        # A part stored as it is, one byte of it changed after its checksum was taken.
+        stored = damaged / "stored.xlsx"
+        rewritten(base, stored, lambda name, data: data, zipfile.ZIP_STORED)
+        archive = bytearray(stored.read_bytes())
+        at = archive.index(b"<sheetData>")
+        archive[at + 1] = ord("S")
+        bad_crc = damaged / "bad-crc.xlsx"
+        bad_crc.write_bytes(bytes(archive))
+        check("a bad CRC", bad_crc, closing(UNREADABLE.format(
+            "egy részének ellenőrzőösszege (CRC) hibás", "the checksum (CRC) of a part is wrong")))
         cut = damaged / "cut.xlsx"
         cut.write_bytes(base.read_bytes()[: base.stat().st_size // 2])
         check("a cut archive", cut, closing(UNREADABLE.format(
