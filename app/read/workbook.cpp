@@ -23,8 +23,9 @@ constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:co
 constexpr std::string_view kCalcExtNs =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0 ";
 
-// The most columns a sheet has (XFD in a spreadsheet program).
+// The most columns a sheet has (XFD in a spreadsheet program), and the most rows.
 constexpr uint32_t kMaxColumns = 16384;
+constexpr int32_t kMaxRows = 1 << 24;
 
 std::string named(std::string_view ns, std::string_view local) {
   std::string name(ns);
@@ -865,7 +866,9 @@ class TableRows final : public XmlReceiver {
     // Repeated empty rows (a sheet's million trailing ones) are counted, not given one by one.
     const uint64_t times = empty ? 1 : repeat_;
     for (uint64_t i = 0; i < times; ++i) {
-      if (rowNumber_ >= 0x7FFFFFFE) return fail(WorkbookProblem::BadXml);
+      // No spreadsheet program has more rows (LibreOffice's largest sheets): a row repeated beyond them is
+      // no sheet's, and would cost the time of billions of rows from a few bytes.
+      if (rowNumber_ >= kMaxRows) return fail(WorkbookProblem::BadXml);
       builder_.row.number = ++rowNumber_;
       if (empty) break;
       const RowAnswer answer = receiver_.row(builder_.row);
