@@ -2,13 +2,12 @@
 // the one kept result in place.
 #include "app/run.h"
 
-#include <string_view>
-
 #include <cerrno>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
