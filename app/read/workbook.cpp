@@ -358,15 +358,15 @@ std::string serialDateText(double serial, bool system1904) {
   // Rounded to the second, as a spreadsheet shows it.
   const double seconds = std::round(serial * 86400.0);
   if (!std::isfinite(seconds) || std::fabs(seconds) > 1e15) return plainDecimal(serial);
-  auto total = static_cast<int64_t>(seconds);
-  int64_t days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
+  const auto total = static_cast<int64_t>(seconds);
+  const int64_t days = total >= 0 ? total / 86400 : -((-total + 86399) / 86400);
   const int64_t secondOfDay = total - days * 86400;
-  // Day 1 of the 1900 system is 1900-01-01 and day 60 the 29 February 1900 that never was (kept so that
-  // later serials match Lotus 1-2-3); 1904's day 0 is 1904-01-01.
+  // Day 1 of the 1900 system is 1900-01-01 and day 60 the 29 February 1900 that never was, which every
+  // spreadsheet keeps; day 0 of the 1904 system is 1904-01-01. Serial 25569 and 1904's 24107 are
+  // 1970-01-01, day 0 of civilFromDays.
   int64_t year = 1900;
   unsigned month = 2;
   unsigned day = 29;
-  // Days since 1970-01-01 of 1899-12-30 and 1904-01-01.
   if (system1904) {
     civilFromDays(days - 24107, year, month, day);
   } else if (days != 60) {
