@@ -613,8 +613,12 @@ class SheetRows final : public XmlReceiver {
     inCell_ = false;
     std::vector<char16_t>& units = builder_.row.units;
     CellKind kind = CellKind::Text;
-    if (hasFormula_ && !hasValue_) {
+    // An empty <v/> holds no number: an empty cell, or a formula without its value.
+    const bool noValue = !hasValue_ || (value_.empty() && type_ != "str" && type_ != "inlineStr");
+    if (hasFormula_ && noValue) {
       kind = CellKind::NoCachedValue;
+    } else if (noValue && type_ != "inlineStr") {
+      // Nothing stored.
     } else if (type_ == "s") {
       const uint64_t index = countOf(value_.c_str(), UINT64_MAX);
       if (index >= format_.sharedStarts.size() - 1) return fail(WorkbookProblem::BadXml);
@@ -631,7 +635,7 @@ class SheetRows final : public XmlReceiver {
     } else if (type_ == "e") {
       appendUtf8(units, value_.data(), value_.size());
       kind = CellKind::Error;
-    } else if (hasValue_) {
+    } else {
       kind = style_ < format_.styleKinds.size() ? format_.styleKinds[style_] : CellKind::Number;
       double number = 0;
       if (kind == CellKind::Date) {
