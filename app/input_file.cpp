@@ -81,3 +81,11 @@ InputSummary summariseInput(const std::string& image) {
   scan.add(image.data(), image.size());
   return scan.summary();
 }
+
+std::size_t FileArchive::readAt(std::uint64_t offset, char* into, std::size_t size) {
+  // Inputs are at most kMaxInputBytes, so every offset fits a long.
+  if (offset > size_ || offset > kMaxInputBytes) return 0;
+  if (size > size_ - offset) size = static_cast<std::size_t>(size_ - offset);
+  if (std::fseek(file_, static_cast<long>(offset), SEEK_SET) != 0) return 0;
+  return std::fread(into, 1, size, file_);
+}

@@ -10,6 +10,7 @@
 #include "app/platform/platform.h"
 #include "app/read/charset_detection.h"
 #include "app/read/line_cutter.h"
+#include "app/read/workbook_archive.h"
 
 // The largest input taken: in a larger file the line numbers, up to the one after its last line, might not
 // fit their signed 32-bit counter.
@@ -23,6 +24,18 @@ class FileBytes final : public ByteSource {
 
  private:
   std::FILE* file_;
+};
+
+// A workbook's bytes at any offset of an open file of `size` bytes.
+class FileArchive final : public ArchiveSource {
+ public:
+  FileArchive(std::FILE* file, std::uint64_t size) : file_(file), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  std::size_t readAt(std::uint64_t offset, char* into, std::size_t size) override;
+
+ private:
+  std::FILE* file_;
+  std::uint64_t size_;
 };
 
 enum class ReadResult { Ok, ReadError, Changed, TooLarge, OutOfMemory };

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,7 +18,9 @@
 #include "app/input_file.h"
 #include "app/platform/platform.h"
 #include "app/read/line_reader.h"
+#include "app/read/workbook.h"
 #include "app/run_context.h"
+#include "app/run_steps.h"
 #include "app/write/item_section.h"
 #include "app/write/output_names.h"
 #include "app/write/result_file.h"
@@ -38,53 +42,47 @@ struct InputFile {
   std::FILE* file;
 };
 
-// The open input is as it was when opened, and its name still leads to it: a program that saved over the
-// name by a rename, or wrote to the file, even through a mapping, is seen by one or the other.
+std::string pathBytes(const std::filesystem::path& path) {
+  return encodedString(pathText(path), "ISO-8859-2");
+}
+
+}  // namespace
+
 bool stillTheInput(std::FILE* in, const std::filesystem::path& input, const InputState& opened) {
   InputState now;
   InputState atName;
   return inputState(in, now) && now == opened && pathState(input, atName) && atName == opened;
 }
 
-std::string pathBytes(const std::filesystem::path& path) {
-  return encodedString(pathText(path), "ISO-8859-2");
-}
-
-RunOutcome closing(const char* pattern, const std::filesystem::path& path, RunIcon icon, int exitStatus) {
+RunOutcome closing(const std::string& pattern, const std::filesystem::path& path, RunIcon icon,
+                   int exitStatus) {
   RunOutcome outcome{fillPath(pattern, pathBytes(path)), icon, exitStatus};
   outcome.pattern = pattern;
   outcome.named = path;
   return outcome;
 }
 
-RunOutcome failure(const char* pattern, const std::filesystem::path& path) {
+RunOutcome failure(const std::string& pattern, const std::filesystem::path& path) {
   return closing(pattern, path, RunIcon::Error, 1);
 }
 
-LineOutcome handleLine(RunContext& run, const LineFields& fields) {
-  switch (run.lineState) {
-    case 0:
-    case 2:
-      return handleChapterLine(run, fields);
-    case 1:
-      return handleIdentificationLine(run, fields);
-    default:
-      return handleItemLine(run, fields);
-  }
-}
+namespace {
 
-// The entry for an input that ended in a state before the item section, or null.
-const char* missingAtEnd(int32_t lineState) {
-  switch (lineState) {
-    case 0:
-      return message::kMissingFirstChapter;
-    case 1:
-      return message::kMissingIdentification;
-    case 2:
-      return message::kMissingSecondChapter;
-    default:
-      return nullptr;
+// The pattern of a closing text about a workbook: the first "%s" of each half takes the sheet (ISO-8859-2),
+// the second stays for the file.
+std::string withSheet(std::string_view pattern, const std::string& sheet) {
+  std::string text;
+  bool sheetNext = true;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
+      text += sheetNext ? sheet : std::string("%s");
+      sheetNext = !sheetNext;
+      ++i;
+    } else {
+      text += pattern[i];
+    }
   }
+  return text;
 }
 
 // The lines of the input through `reader`; false when it could not be read to the end that the first pass
@@ -117,6 +115,32 @@ bool processLines(RunContext& run, LineReader& reader) {
 
 }  // namespace
 
+LineOutcome handleLine(RunContext& run, const LineFields& fields) {
+  switch (run.lineState) {
+    case 0:
+    case 2:
+      return handleChapterLine(run, fields);
+    case 1:
+      return handleIdentificationLine(run, fields);
+    default:
+      return handleItemLine(run, fields);
+  }
+}
+
+// The entry for an input that ended in a state before the item section, or null.
+const char* missingAtEnd(int32_t lineState) {
+  switch (lineState) {
+    case 0:
+      return message::kMissingFirstChapter;
+    case 1:
+      return message::kMissingIdentification;
+    case 2:
+      return message::kMissingSecondChapter;
+    default:
+      return nullptr;
+  }
+}
+
 void setBetweenInputReadsHook(std::function<void()> hook) {
   betweenInputReads() = std::move(hook);
 }
@@ -126,10 +150,8 @@ RunOutcome runConversion(const std::filesystem::path& input) {
   return runConversion(input, placed);
 }
 
-RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed, RunOptions options) {
-  const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
-  const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
-
+RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& placed,
+                         const RunOptions& options) {
   // Its result would take away its own data: refused before anything is read or changed.
   if (leadsToOwnResult(input)) return failure(message::kInputIsOwnResult, input);
   errno = 0;
@@ -156,6 +178,14 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   InputState opened;
   const bool stated = inputState(in, opened);
   const bool twoPasses = stated && opened.sized && opened.size > 0;
+  // A workbook is told by its first bytes, whatever its name.
+  if (twoPasses) {
+    char head[8];
+    const std::size_t got = std::fread(head, 1, sizeof head, in);
+    if (std::fseek(in, 0, SEEK_SET) != 0) return failure(message::kCannotRead, input);
+    if (startsAsCompoundFile(head, got)) return failure(message::kCompoundFile, input);
+    if (startsAsZip(head, got)) return convertWorkbook(in, opened, input, placed, options);
+  }
   // A program that holds the file open for writing may change it while it is read, even without a trace
   // in its size or times (through a mapping), and in the same way during both reads.
   const InputWatch watch = twoPasses ? watchInput(in) : InputWatch::Unavailable;
@@ -187,23 +217,9 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
       return failure(message::kOutOfMemory, input);
   }
 
-  // A folder, FIFO or device at a final name would stop the rename or be waited on: refused up front.
-  for (const std::filesystem::path* name : {&outputPath, &errorPath}) {
-    if (nameKind(*name) == NameKind::Other) return failure(message::kCannotCreate, *name);
-  }
-  // Both results are written under temporary names; the one kept is renamed at the end, the other and any
-  // run that cannot finish leave nothing behind.
-  ResultFile output(outputPath);
-  if (output.stream() == nullptr) return failure(message::kCannotCreate, outputPath);
-  ResultFile errors(errorPath);
-  if (errors.stream() == nullptr) return failure(message::kCannotCreate, errorPath);
-  RunContext run;
-  if (options.everyEntry) run.entries.kept = SIZE_MAX;
-  run.output = output.stream();
-  run.errors = errors.stream();
-
-  bool inputRead = true;
-  try {
+  const char* charset = summary.utf16Mark ? "UTF-16" : summary.charset;
+  RunOutcome outcome = writeResults(input, placed, {}, options, [&](RunContext& run) -> std::optional<RunOutcome> {
+    bool inputRead = true;
     if (summary.utf16Mark) {
       run.lineNumber = 1;
       run.report(message::kUtf16);
@@ -229,13 +245,41 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
       LineReader reader(image.data(), image.size(), summary.charset);
       processLines(run, reader);
     }
+    // A file that changed or failed while its lines were read gives no result at all.
+    if (!inputRead) return failure(message::kCannotRead, input);
+    return std::nullopt;
+  });
+  if (outcome.kept != Kept::Nothing) outcome.charset = charset;
+  return outcome;
+}
+
+RunOutcome writeResults(const std::filesystem::path& input, PlacedResults& placed, const std::string& sheet,
+                        const RunOptions& options,
+                        const std::function<std::optional<RunOutcome>(RunContext&)>& fill) {
+  const std::filesystem::path outputPath = derivedPath(input, kOutputSuffix);
+  const std::filesystem::path errorPath = derivedPath(input, kErrorSuffix);
+  // A folder, FIFO or device at a final name would stop the rename or be waited on: refused up front.
+  for (const std::filesystem::path* name : {&outputPath, &errorPath}) {
+    if (nameKind(*name) == NameKind::Other) return failure(message::kCannotCreate, *name);
+  }
+  // Both results are written under temporary names; the one kept is renamed at the end, the other and any
+  // run that cannot finish leave nothing behind.
+  ResultFile output(outputPath);
+  if (output.stream() == nullptr) return failure(message::kCannotCreate, outputPath);
+  ResultFile errors(errorPath);
+  if (errors.stream() == nullptr) return failure(message::kCannotCreate, errorPath);
+  RunContext run;
+  if (options.everyEntry) run.entries.kept = SIZE_MAX;
+  run.output = output.stream();
+  run.errors = errors.stream();
+
+  try {
+    if (std::optional<RunOutcome> failed = fill(run)) return std::move(*failed);
     settleItems(run);
     if (run.ok) writeItemSection(run);
   } catch (const std::bad_alloc&) {
     return failure(message::kOutOfMemory, input);
   }
-  // A file that changed or failed while its lines were read gives no result at all.
-  if (!inputRead) return failure(message::kCannotRead, input);
 
   ResultFile& kept = run.ok ? output : errors;
   if (!kept.finish()) return failure(message::kCannotWrite, kept.finalPath());
@@ -259,14 +303,21 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
     case PlaceResult::Gone:
       return failure(message::kResultGone, place.name);
   }
-  const char* charset = summary.utf16Mark ? "UTF-16" : summary.charset;
+  const std::string sheetBytes =
+      encodedString(decodeBytes(sheet.data(), sheet.size(), "UTF-8"), "ISO-8859-2");
   if (run.ok) {
-    RunOutcome outcome = closing(message::kSuccess, outputPath, RunIcon::Information, 0);
-    outcome.charset = charset;
+    const std::string pattern =
+        sheet.empty() ? message::kSuccess : withSheet(message::kSuccessSheet, sheetBytes);
+    RunOutcome outcome = closing(pattern, outputPath, RunIcon::Information, 0);
+    outcome.kept = Kept::Output;
+    outcome.sheet = sheet;
     return outcome;
   }
-  RunOutcome outcome = closing(message::kErrorsFound, errorPath, RunIcon::Error, 1);
+  const std::string pattern =
+      sheet.empty() ? message::kErrorsFound : withSheet(message::kErrorsFoundSheet, sheetBytes);
+  RunOutcome outcome = closing(pattern, errorPath, RunIcon::Error, 1);
+  outcome.kept = Kept::Report;
+  outcome.sheet = sheet;
   outcome.entries = std::move(run.entries);
-  outcome.charset = charset;
   return outcome;
 }

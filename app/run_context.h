@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -31,6 +32,8 @@ struct RunContext {
   ItemTable items;
   // The first entries of the report and their count, for the terminal; the file gets every entry.
   ReportEntries entries;
+  // For a workbook: the cell of a column of the current line ("június!F14"); unset for a CSV file.
+  std::function<std::string(const char* column)> cellOf;
 
   // The opening sections of the output file, in the order the handlers give them.
   void writeOutput(const std::string& text) { std::fwrite(text.data(), 1, text.size(), output); }
@@ -42,6 +45,7 @@ struct RunContext {
   void report(const char* message, const char* column, const UString& value, EntryReason reason = {}) {
     ReportEntry entry = cellEntry(lineNumber, message, column, value);
     entry.reason = std::move(reason);
+    if (cellOf) entry.cell = cellOf(column);
     record(std::move(entry));
   }
   // An entry for a line before the current one (lines merged late by the item table).

@@ -16,6 +16,7 @@
 
 #include "app/declaration/messages.h"
 #include "app/read/line_reader.h"
+#include "app/read/workbook.h"
 #include "app/run.h"
 #include "fuzz/fuzz_support.h"
 
@@ -159,10 +160,28 @@ void checkDeclaration(const std::vector<std::string>& lines) {
   }
 }
 
+// The text is the pattern with something in place of each "%s".
+bool matchesPattern(const std::string& text, const std::string& pattern) {
+  std::size_t at = 0;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t hole = pattern.find("%s", from);
+    const std::string piece =
+        pattern.substr(from, hole == std::string::npos ? std::string::npos : hole - from);
+    if (from == 0 ? text.compare(0, piece.size(), piece) != 0
+                  : (at = text.find(piece, at)) == std::string::npos)
+      return false;
+    at += piece.size();
+    if (hole == std::string::npos)
+      return at == text.size() || text.compare(text.size() - piece.size(), piece.size(), piece) == 0;
+    from = hole + 2;
+  }
+}
+
 // Entries of at least four lines: "<n>. sor / line <n>", a blank and the Hungarian half, the English half,
 // then what the entry says besides (a cell ` COL: "value"`, a reason " Oka: ..." with "Reason: ..."), an
 // empty line; the message from the catalogue; line numbers rising. Returns how many entries there are.
-std::size_t checkReport(const std::vector<std::string>& lines) {
+std::size_t checkReport(const std::vector<std::string>& lines, bool workbook) {
   const char* const catalogue[] = {message::kMissingFirstChapter,
                                    message::kBadFormCode,
                                    message::kBadProviderId,
@@ -177,7 +196,14 @@ std::size_t checkReport(const std::vector<std::string>& lines) {
                                    message::kInvalidItemCode,
                                    message::kUtf16,
                                    message::kUnclearCodePage,
-                                   message::kInvalidByteSequence};
+                                   message::kInvalidByteSequence,
+                                   message::kHiddenRow,
+                                   message::kDateCell,
+                                   message::kPercentCell,
+                                   message::kNoCachedValue};
+  // Messages that name something (a column's letter, sheets): the text around each "%s" as stored.
+  const char* const patterns[] = {message::kHiddenColumn, message::kNoDeclarationSheet,
+                                  message::kSeveralDeclarationSheets};
   const std::string errorValue = message::kSpreadsheetError;
   const std::size_t valueAt = errorValue.find("%s");
   FUZZ_CHECK(!lines.empty());
@@ -191,12 +217,15 @@ std::size_t checkReport(const std::vector<std::string>& lines) {
     const std::string number = heading.substr(0, digits);
     FUZZ_CHECK(heading == number + ". sor / line " + number);
     const long line = std::stol(number);
-    FUZZ_CHECK(line > previous);
+    // A workbook's row may get an entry for what the workbook alone shows (a hidden column) besides one of
+    // its line.
+    FUZZ_CHECK(workbook ? line >= previous : line > previous);
     previous = line;
     FUZZ_CHECK(!lines[i + 1].empty() && lines[i + 1][0] == ' ');
     const std::string text = lines[i + 1].substr(1) + "\n" + lines[i + 2];
     bool known = false;
     for (const char* message : catalogue) known = known || text == message;
+    for (const char* pattern : patterns) known = known || matchesPattern(text, pattern);
     // The error value entry names the value twice.
     const std::size_t valueEnd = text.find(')', valueAt);
     if (!known && text.compare(0, valueAt, errorValue, 0, valueAt) == 0 && valueEnd != std::string::npos) {
@@ -210,10 +239,10 @@ std::size_t checkReport(const std::vector<std::string>& lines) {
         FUZZ_CHECK(at + 1 < lines.size() && lines[at + 1].starts_with("Reason: "));
         ++at;
       } else {
-        // A cell: a column of the headers, a colon and the value in quotes.
+        // A cell: a column of the headers (a workbook's cell, `sheet!F14`), a colon and the value in quotes.
         const std::size_t colon = detail.find(": \"");
         FUZZ_CHECK(detail[0] == ' ' && colon != std::string::npos && colon > 1 && detail.back() == '"');
-        for (std::size_t c = 1; c < colon; ++c) {
+        for (std::size_t c = 1; c < colon && !workbook; ++c) {
           FUZZ_CHECK((detail[c] >= 'A' && detail[c] <= 'Z') || (detail[c] >= '0' && detail[c] <= '9') ||
                      detail[c] == '_');
         }
@@ -278,6 +307,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
 
   const RunOutcome outcome = runConversion(input);
+  const bool workbook =
+      startsAsZip(bytes.data(), bytes.size()) || startsAsCompoundFile(bytes.data(), bytes.size());
+  // A workbook that cannot be read gets a closing message and changes nothing beside it.
+  const bool refused = outcome.pattern.starts_with(message::kWorkbookUnreadableHu) ||
+                       outcome.pattern == message::kCompoundFile ||
+                       outcome.pattern == message::kNoWorkbookReader;
+  if (refused) {
+    FUZZ_CHECK(workbook && outcome.exitStatus == 1 && outcome.icon == RunIcon::Error);
+    FUZZ_CHECK(readFile(input) == bytes);
+    FUZZ_CHECK(fs::exists(fs::symlink_status(output)) == (earlier == 1 || earlier == 3));
+    FUZZ_CHECK(fs::exists(fs::symlink_status(errors)) == (earlier == 2 || earlier == 3));
+    fs::remove_all(folder);
+    return 0;
+  }
 
   const bool outputKept = fs::exists(fs::symlink_status(output));
   const bool errorsKept = fs::exists(fs::symlink_status(errors));
@@ -300,10 +343,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // Nor from a file whose letters do not tell its code page.
     InputScan scan;
     scan.add(bytes.data(), bytes.size());
-    FUZZ_CHECK(!scan.summary().codePageUnclear);
+    FUZZ_CHECK(workbook || !scan.summary().codePageUnclear);
     FUZZ_CHECK(outcome.entries.count == 0 && outcome.entries.first.empty());
   } else {
-    checkKeptEntries(outcome.entries, readFile(errors), checkReport(lines));
+    checkKeptEntries(outcome.entries, readFile(errors), checkReport(lines, workbook));
   }
   fs::remove_all(folder);
   return 0;

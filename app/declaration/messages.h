@@ -80,6 +80,51 @@ inline constexpr const char* kNulByte =
     "A sorban NUL b\xE1jt \xE1ll, ez\xE9rt a f\xE1jl h\xE1tral\xE9v\xF5 r\xE9sz\xE9t nem dolgoztuk fel.\n"
     "The line contains a NUL byte, so the rest of the file was not processed.";
 
+// Workbooks. A row hidden (or hidden by a filter) among the declaration's rows: the tool never guesses
+// whether it counts.
+inline constexpr const char* kHiddenRow =
+    "A sor rejtett (vagy sz\xFBr\xF5 rejti el); jelen\xEDtse meg, vagy t\xF6r\xF6lje, ha nem tartozik a "
+    "nyilatkozathoz.\n"
+    "The row is hidden (or hidden by a filter); unhide it, or delete it if it does not belong to the "
+    "declaration.";
+// A hidden column among the first 15 shifts every column after it; every "%s" receives its letter.
+inline constexpr const char* kHiddenColumn =
+    "A(z) %s oszlop rejtett; jelen\xEDtse meg, vagy t\xF6r\xF6lje, ha nem tartozik a nyilatkozathoz.\n"
+    "Column %s is hidden; unhide it, or delete it if it does not belong to the declaration.";
+// A quantity, VGEA002, MEV or MHO cell formatted as a date or time: its serial number is never read.
+inline constexpr const char* kDateCell =
+    "A cella d\xE1tumk\xE9nt vagy id\xF5k\xE9nt van form\xE1zva; \xEDrja be sz\xE1mk\xE9nt.\n"
+    "The cell is formatted as a date or time; enter it as a number.";
+inline constexpr const char* kPercentCell =
+    "A cella sz\xE1zal\xE9kk\xE9nt van form\xE1zva; \xEDrja be sz\xE1mk\xE9nt, sz\xE1zal\xE9k "
+    "n\xE9lk\xFCl.\n"
+    "The cell is formatted as a percent; enter it as a number without a percent.";
+// A formula whose value the file does not hold (written by a program that does not calculate).
+inline constexpr const char* kNoCachedValue =
+    "A cell\xE1"
+    "ban k\xE9plet \xE1ll, amelynek \xE9rt\xE9k\xE9t a f\xE1jl nem t\xE1rolja; nyissa meg \xE9s mentse "
+    "a munkaf\xFCzetet egy t\xE1"
+    "bl\xE1zatkezel\xF5"
+    "ben.\n"
+    "The cell holds a formula whose value the file does not store; open the workbook in a spreadsheet "
+    "program and save it.";
+// No sheet, or several, can be the declaration's; every "%s" receives the sheets looked at.
+inline constexpr const char* kNoDeclarationSheet =
+    "Egyik munkalap els\xF5 tartalmi sora sem 0;1, \xEDgy nincs nyilatkozat a munkaf\xFCzetben; "
+    "megn\xE9zett munkalapok: %s\n"
+    "No sheet's first content row is 0;1, so the workbook holds no declaration; sheets looked at: %s";
+inline constexpr const char* kSeveralDeclarationSheets =
+    "T\xF6"
+    "bb munkalap is nyilatkozattal (0;1) kezd\xF5"
+    "dik, \xE9s az akt\xEDv munkalap nem ilyen; tegye akt\xEDvv\xE1 az egyiket (vagy adja meg: --sheet "
+    "N\xC9V): %s\n"
+    "Several sheets begin with a declaration (0;1) and the active sheet is none of them; make one of them "
+    "active (or give --sheet NAME): %s";
+// --sheet names no sheet of the workbook; the "%s" receive the name given, then the sheets, in each half.
+inline constexpr const char* kNoSuchSheet =
+    "A munkaf\xFCzetben nincs %s nev\xFB munkalap; munkalapjai: %s\n"
+    "The workbook has no sheet named %s; its sheets: %s";
+
 // Closing texts; every "%s" receives the path of the file named.
 inline constexpr const char* kFileNotFound = "A f\xE1jl nem tal\xE1lhat\xF3\r\nFile not found";
 inline constexpr const char* kSuccess =
@@ -109,6 +154,28 @@ inline constexpr const char* kCannotCreate =
 inline constexpr const char* kCannotWrite =
     "A f\xE1jl \xEDr\xE1s"
     "a nem siker\xFClt: %s\nThe file could not be written: %s";
+// The closing texts of a workbook name the sheet read: the first "%s" of each half receives the sheet,
+// the second the file.
+inline constexpr const char* kSuccessSheet =
+    "A feldolgoz\xE1s sikeres (munkalap: %s), az eredm\xE9ny: %s\nProcessing successful (sheet: %s), result "
+    "in %s";
+inline constexpr const char* kErrorsFoundSheet =
+    "A feldolgoz\xE1s sor\xE1n hib\xE1kat tal\xE1ltunk (munkalap: %s), l\xE1sd: %s\nErrors found during "
+    "processing (sheet: %s), see: %s";
+// An OLE compound file: an Excel 97-2003 workbook or a workbook protected by a password.
+inline constexpr const char* kCompoundFile =
+    "A f\xE1jl Excel 97-2003 munkaf\xFCzet (.xls) vagy jelsz\xF3val v\xE9"
+    "dett munkaf\xFCzet; mentse .xlsx vagy CSV UTF-8 form\xE1tumban, jelsz\xF3 n\xE9lk\xFCl: %s\n"
+    "The file is an Excel 97-2003 workbook (.xls) or a password-protected workbook; save it as .xlsx or CSV "
+    "UTF-8, without a password: %s";
+// A workbook that cannot be read: the Hungarian and the English reason go between the halves' openings and
+// the file.
+inline constexpr const char* kWorkbookUnreadableHu = "A munkaf\xFCzet nem olvashat\xF3, mert ";
+inline constexpr const char* kWorkbookUnreadableEn = "The workbook cannot be read because ";
+// A build without the workbook reader.
+inline constexpr const char* kNoWorkbookReader =
+    "A program ezen v\xE1ltozata nem olvas munkaf\xFCzetet; mentse CSV UTF-8 form\xE1tumban: %s\n"
+    "This build of the program cannot read workbooks; save it as CSV UTF-8: %s";
 // An earlier result that stands in the way and cannot be replaced or removed (another user's, say).
 inline constexpr const char* kCannotReplace =
     "A f\xE1jl nem \xEDrhat\xF3 fel\xFCl: %s\nThe file cannot be replaced: %s";
@@ -161,13 +228,15 @@ inline constexpr const char* kPathTooLong =
 // The POSIX front end's help: on standard output for --help, on standard error without a FILE.
 inline constexpr const char* kUsage =
     "Haszn\xE1lat: zelvora [KAPCSOL\xD3]... F\xC1JL...\n"
-    "Minden F\xC1JL egy CSV-ben export\xE1lt nyilatkozat; mell\xE9 ker\xFCl a -output.csv vagy a -error.txt "
+    "Minden F\xC1JL egy nyilatkozat munkaf\xFCzetben (.xlsx, .ods) vagy CSV-ben; mell\xE9 ker\xFCl a "
+    "-output.csv vagy a -error.txt "
     "f\xE1jl.\n"
     "  -q, --quiet    hib\xE1k ut\xE1n csak a z\xE1r\xF3 sz\xF6veget \xEDrja ki, a hibajelent\xE9s "
     "t\xE9teleit nem\n"
     "      --json     az eredm\xE9ny egy JSON-dokumentumk\xE9nt a szabv\xE1nyos kimenetre, a z\xE1r\xF3 "
     "sz\xF6vegek a\n"
     "                 szabv\xE1nyos hibakimenetre\n"
+    "  --sheet N\xC9V    munkaf\xFCzetb\xF5l ezt a munkalapot olvassa\n"
     "  -h, --help     ez a s\xFAg\xF3\n"
     "  -V, --version  a program neve \xE9s v\xE1ltozata\n"
     "  --             a tov\xE1"
@@ -176,10 +245,12 @@ inline constexpr const char* kUsage =
     "Kil\xE9p\xE9si \xE9rt\xE9k: 0, ha minden F\xC1JL \xE1talakult; 1, ha valamelyik nem; 2 hib\xE1s "
     "parancssor eset\xE9n.\n"
     "Usage: zelvora [OPTION]... FILE...\n"
-    "Each FILE is a declaration exported as CSV; its -output.csv or -error.txt file is written beside it.\n"
+    "Each FILE is a declaration in a workbook (.xlsx, .ods) or exported as CSV; its -output.csv or "
+    "-error.txt file is written beside it.\n"
     "  -q, --quiet    after errors, show only the closing text, not the entries of the error report\n"
     "      --json     the result as one JSON document on standard output, the closing texts on standard\n"
     "                 error\n"
+    "  --sheet NAME   read this sheet of a workbook\n"
     "  -h, --help     show this help\n"
     "  -V, --version  show the program's name and version\n"
     "  --             take every further argument as a file name, even one that starts with '-'\n"
@@ -197,6 +268,10 @@ inline constexpr const char* kOptionTakesNoArgument =
 inline constexpr const char* kInterrupted =
     "%s: megszak\xEDtva, semmi sem v\xE1ltozott\n"
     "%s: interrupted, nothing was changed";
+// --sheet without the sheet's name; every "%s" receives the option as given.
+inline constexpr const char* kMissingSheetName =
+    "A(z) %s kapcsol\xF3 ut\xE1n a munkalap neve kell\n"
+    "The option %s needs the name of a sheet";
 // "-" names no file, and the result could not be written beside standard input.
 inline constexpr const char* kStandardInput =
     "A szabv\xE1nyos bemenet (-) nem alak\xEDthat\xF3 \xE1t, mert az eredm\xE9ny a bemenet mell\xE9 "

@@ -116,6 +116,10 @@ EntryReason providerReason(const UString& value, Reason otherwise) {
 
 }  // namespace
 
+const char* identificationColumnName(std::size_t column) {
+  return column < kIdentificationFieldCount ? kColumnNames[column] : "";
+}
+
 LineOutcome handleChapterLine(RunContext& run, const LineFields& fields) {
   const bool first = run.lineState == 0;
   const int32_t chapter = first ? 0 : 1;

@@ -36,7 +36,7 @@ std::string terminalText(const std::string& text) {
 // A closing text with the file's name as given, byte for byte, as `ls -N` shows it: a name need not be
 // UTF-8, nor hold only letters that ISO-8859-2 has.
 std::string closingText(const RunOutcome& outcome) {
-  if (*outcome.pattern == '\0') return terminalText(outcome.closingText);
+  if (outcome.pattern.empty()) return terminalText(outcome.closingText);
   return fillPath(terminalText(outcome.pattern), outcome.named.native());
 }
 
@@ -101,6 +101,8 @@ struct CommandLine {
   bool quiet = false;
   // One JSON document on standard output for the whole call; the closing texts on standard error.
   bool json = false;
+  // --sheet NAME: the sheet of a workbook to read.
+  std::string sheet;
   Request request = Request::Convert;
 
   void ask(Request wanted) {
@@ -118,7 +120,7 @@ int usageError(const std::string& utf8Text) {
 // The long option that `argument` ("--" and a name) names: its whole name or a prefix of exactly one, as GNU
 // tools take them ("--hel"); null for none or several.
 const char* longOption(const char* argument) {
-  static const char* const kNames[] = {"help", "version", "quiet", "json"};
+  static const char* const kNames[] = {"help", "version", "quiet", "json", "sheet"};
   const std::string_view given(argument + 2);
   const char* named = nullptr;
   for (const char* name : kNames) {
@@ -150,13 +152,20 @@ int parse(int argc, char** argv, CommandLine& line) {
       const std::string given = equals == nullptr ? std::string(argument) : std::string(argument, equals);
       const char* name = longOption(given.c_str());
       if (name == nullptr) return usageError(fillPath(terminalText(message::kUnknownOption), given));
-      if (equals != nullptr) {
+      if (equals != nullptr && name[0] != 's') {
         return usageError(fillPath(terminalText(message::kOptionTakesNoArgument), std::string("--") + name));
       }
       if (name[0] == 'h') line.ask(Request::Help);
       if (name[0] == 'v') line.ask(Request::Version);
       if (name[0] == 'q') line.quiet = true;
       if (name[0] == 'j') line.json = true;
+      if (name[0] == 's') {
+        // "--sheet NAME" or "--sheet=NAME".
+        if (equals == nullptr && i + 1 >= argc) {
+          return usageError(fillPath(terminalText(message::kMissingSheetName), argument));
+        }
+        line.sheet = equals != nullptr ? equals + 1 : argv[++i];
+      }
     } else {
       for (const char* letter = argument + 1; *letter != '\0'; ++letter) {
         if (*letter == 'h') {
@@ -179,7 +188,7 @@ int parse(int argc, char** argv, CommandLine& line) {
 
 // A run that failed on its file, as against one that kept its error report or its result.
 bool failedOnItsFile(const RunOutcome& outcome) {
-  return outcome.icon == RunIcon::Error && std::strcmp(outcome.pattern, message::kErrorsFound) != 0;
+  return outcome.kept == Kept::Nothing;
 }
 
 // A failure as coreutils tools say one: every line headed by the program's name, first the file and
@@ -194,11 +203,10 @@ std::string failureText(const char* file, const RunOutcome& outcome) {
 JsonRun jsonRun(const char* file, RunOutcome& outcome) {
   JsonRun run;
   run.file = file;
-  // By its text: a pointer to a catalogue text may differ from one file of the program to another.
-  const bool kept = outcome.exitStatus == 0 || std::strcmp(outcome.pattern, message::kErrorsFound) == 0;
-  run.outcome = outcome.exitStatus == 0 ? "converted" : kept ? "errors" : "failed";
-  if (kept) run.result = outcome.named.native();
+  run.outcome = outcome.kept == Kept::Output ? "converted" : outcome.kept == Kept::Report ? "errors" : "failed";
+  if (outcome.kept != Kept::Nothing) run.result = outcome.named.native();
   run.charset = outcome.charset;
+  run.sheet = outcome.sheet;
   const std::string closing = closingText(outcome);
   const std::size_t end = closing.find('\n');
   run.closingHungarian = closing.substr(0, end);
@@ -265,7 +273,7 @@ int run(int argc, char** argv) {
     // run is over: a signal held back while its results were put in place ends the program silently.
     const std::string interrupted = commandLineText(fillPath(terminalText(message::kInterrupted), file));
     setInterruptText(interrupted.c_str());
-    RunOutcome outcome = runConversion(std::filesystem::path(file), placed, {.everyEntry = line.json});
+    RunOutcome outcome = runConversion(std::filesystem::path(file), placed, {.sheet = line.sheet, .everyEntry = line.json});
     setInterruptText(nullptr);
     if (outcome.exitStatus != 0) status = 1;
     if (line.json) {

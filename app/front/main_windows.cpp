@@ -191,9 +191,8 @@ void showErrors(const RunOutcome& outcome) {
 
 void showOutcome(const RunOutcome& outcome) {
   const UINT icon = outcome.icon == RunIcon::Information ? MB_ICONINFORMATION : MB_ICONERROR;
-  if (*outcome.pattern == '\0') return show(wideText(outcome.closingText), icon);
-  // By its text: a pointer to a catalogue text may differ from one file of the program to another.
-  if (std::strcmp(outcome.pattern, message::kErrorsFound) == 0) return showErrors(outcome);
+  if (outcome.pattern.empty()) return show(wideText(outcome.closingText), icon);
+  if (outcome.kept == Kept::Report) return showErrors(outcome);
   show(filledText(outcome.pattern, outcome.named.native(), outcome.named.native()), icon);
 }
 

@@ -89,8 +89,10 @@ std::string reportFileText(const ReportEntry& entry) {
   text += "\r\n ";
   appendWithCrLf(text, entry.message);
   text += "\r\n";
-  if (!entry.column.empty()) {
-    appendWithCrLf(text, cellText(entry.column, entry.value, entry.valueCut, "ISO-8859-2"));
+  if (!entry.column.empty() || !entry.cell.empty()) {
+    const std::string label =
+        entry.cell.empty() ? entry.column : encodedString(decodeBytes(entry.cell.data(), entry.cell.size(), "UTF-8"), "ISO-8859-2");
+    appendWithCrLf(text, cellText(label, entry.value, entry.valueCut, "ISO-8859-2"));
     text += "\r\n";
   }
   appendWithCrLf(text, furtherText(entry, true));
@@ -107,7 +109,10 @@ std::string terminalText(const ReportEntry& entry) {
   std::string text = std::to_string(entry.lineNumber);
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
-  if (!entry.column.empty()) text += cellText(entry.column, entry.value, entry.valueCut, "UTF-8");
+  // A workbook's entry names its cell (`június!F14`) in place of the column.
+  if (!entry.column.empty() || !entry.cell.empty()) {
+    text += cellText(entry.cell.empty() ? entry.column : entry.cell, entry.value, entry.valueCut, "UTF-8");
+  }
   text += "\n ";
   text += utf8FromLatin2(entry.message);
   text += '\n';

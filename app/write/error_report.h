@@ -33,6 +33,8 @@ struct ReportEntry {
   // Why, where the cell or line tells it; shown under the message.
   EntryReason reason{};
   std::vector<CellProblem> further{};
+  // A workbook's cell as "<sheet>!<column><row>" (UTF-8), shown on a terminal in place of the column.
+  std::string cell{};
 };
 
 // The entries of a run as the terminal shows them: the first few and how many there were in all, so that a
@@ -63,9 +65,9 @@ std::string reportFileText(const ReportEntry& entry);
 void writeErrorEntry(std::FILE* errorFile, int32_t lineNumber, const char* message);
 
 // The entry for a terminal, in UTF-8 with LF line ends: the report's layout, and behind the line number
-// the column and the value as read (` KGM: "1.250,5"`), and under the message the reason when the entry
-// has one, then each further problem. Control characters of a value are shown as U+FFFD, so a cell can
-// never drive the terminal (and as '?' in the file).
+// the column (a workbook's cell: ` június!F14`) and the value as read (` KGM: "1.250,5"`), and under the
+// message the reason when the entry has one, then each further problem. Control characters of a value are
+// shown as U+FFFD, so a cell can never drive the terminal (and as '?' in the file).
 std::string terminalText(const ReportEntry& entry);
 // The terminal's line for the entries not shown, `more` of them; UTF-8.
 std::string terminalMoreText(uint64_t more);

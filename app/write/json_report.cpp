@@ -59,8 +59,8 @@ json reasonObject(const EntryReason& reason) {
   return {{"code", reasonCode(reason.reason)}, {"hu", hungarian}, {"en", english}};
 }
 
-json cellValue(const std::string& column, const UString& value) {
-  return column.empty() ? json(nullptr) : json(utf8(value));
+json cellValue(const ReportEntry& entry) {
+  return entry.column.empty() && entry.cell.empty() ? json(nullptr) : json(utf8(entry.value));
 }
 
 json entryObject(const ReportEntry& entry) {
@@ -74,8 +74,8 @@ json entryObject(const ReportEntry& entry) {
   }
   return {{"row", entry.lineNumber},
           {"column", entry.column.empty() ? json(nullptr) : json(entry.column)},
-          {"cell", nullptr},
-          {"value", cellValue(entry.column, entry.value)},
+          {"cell", entry.cell.empty() ? json(nullptr) : json(entry.cell)},
+          {"value", cellValue(entry)},
           {"valueCut", entry.valueCut},
           {"code", messageCode(entry.message)},
           {"message", halves(entry.message)},
@@ -106,6 +106,7 @@ std::string jsonRunText(const JsonRun& run) {
                        {"outcome", run.outcome},
                        {"result", emptyAsNull(run.result)},
                        {"charset", emptyAsNull(run.charset)},
+                       {"sheet", emptyAsNull(run.sheet)},
                        {"closing", {{"hu", run.closingHungarian}, {"en", run.closingEnglish}}},
                        {"entryCount", run.entries.size()},
                        {"entries", std::move(entries)}};

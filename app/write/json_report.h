@@ -14,7 +14,8 @@ struct JsonRun {
   // kept: the file could not be found, read or written).
   std::string outcome;
   std::string result;   // the path of the kept file as the closing text names it; empty for none
-  std::string charset;  // the charset the file was read in; empty when it was not read
+  std::string charset;  // the charset a CSV file was read in; empty when it was not read
+  std::string sheet;    // the sheet a workbook's declaration was read from; empty for a CSV file
   std::string closingHungarian;
   std::string closingEnglish;
   // Every entry of the report, in file order.

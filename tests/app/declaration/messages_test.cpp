@@ -105,24 +105,70 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "A kiválasztott fájl elérési útja túl hosszú.\nThe path of the chosen file is too long."},
       {message::kUsage,
        "Használat: zelvora [KAPCSOLÓ]... FÁJL...\n"
-       "Minden FÁJL egy CSV-ben exportált nyilatkozat; mellé kerül a -output.csv vagy a -error.txt fájl.\n"
+       "Minden FÁJL egy nyilatkozat munkafüzetben (.xlsx, .ods) vagy CSV-ben; mellé kerül a -output.csv vagy "
+       "a -error.txt fájl.\n"
        "  -q, --quiet    hibák után csak a záró szöveget írja ki, a hibajelentés tételeit nem\n"
        "      --json     az eredmény egy JSON-dokumentumként a szabványos kimenetre, a záró szövegek a\n"
        "                 szabványos hibakimenetre\n"
+       "  --sheet NÉV    munkafüzetből ezt a munkalapot olvassa\n"
        "  -h, --help     ez a súgó\n"
        "  -V, --version  a program neve és változata\n"
        "  --             a további argumentumok fájlnevek, akkor is, ha kötőjellel kezdődnek\n"
        "Kilépési érték: 0, ha minden FÁJL átalakult; 1, ha valamelyik nem; 2 hibás parancssor esetén.\n"
        "Usage: zelvora [OPTION]... FILE...\n"
-       "Each FILE is a declaration exported as CSV; its -output.csv or -error.txt file is written beside "
-       "it.\n"
+       "Each FILE is a declaration in a workbook (.xlsx, .ods) or exported as CSV; its -output.csv or "
+       "-error.txt file is written beside it.\n"
        "  -q, --quiet    after errors, show only the closing text, not the entries of the error report\n"
        "      --json     the result as one JSON document on standard output, the closing texts on standard\n"
        "                 error\n"
+       "  --sheet NAME   read this sheet of a workbook\n"
        "  -h, --help     show this help\n"
        "  -V, --version  show the program's name and version\n"
        "  --             take every further argument as a file name, even one that starts with '-'\n"
        "Exit status: 0 when every FILE converted, 1 when any did not, 2 for a wrong command line."},
+      {message::kMissingSheetName,
+       "A(z) %s kapcsoló után a munkalap neve kell\nThe option %s needs the name of a sheet"},
+      {message::kHiddenRow,
+       "A sor rejtett (vagy szűrő rejti el); jelenítse meg, vagy törölje, ha nem tartozik a nyilatkozathoz.\n"
+       "The row is hidden (or hidden by a filter); unhide it, or delete it if it does not belong to the "
+       "declaration."},
+      {message::kHiddenColumn,
+       "A(z) %s oszlop rejtett; jelenítse meg, vagy törölje, ha nem tartozik a nyilatkozathoz.\nColumn %s "
+       "is hidden; unhide it, or delete it if it does not belong to the declaration."},
+      {message::kDateCell,
+       "A cella dátumként vagy időként van formázva; írja be számként.\nThe cell is formatted as a date or "
+       "time; enter it as a number."},
+      {message::kPercentCell,
+       "A cella százalékként van formázva; írja be számként, százalék nélkül.\nThe cell is formatted as a "
+       "percent; enter it as a number without a percent."},
+      {message::kNoCachedValue,
+       "A cellában képlet áll, amelynek értékét a fájl nem tárolja; nyissa meg és mentse a munkafüzetet egy "
+       "táblázatkezelőben.\nThe cell holds a formula whose value the file does not store; open the workbook "
+       "in a spreadsheet program and save it."},
+      {message::kNoDeclarationSheet,
+       "Egyik munkalap első tartalmi sora sem 0;1, így nincs nyilatkozat a munkafüzetben; megnézett "
+       "munkalapok: %s\nNo sheet's first content row is 0;1, so the workbook holds no declaration; sheets "
+       "looked at: %s"},
+      {message::kSeveralDeclarationSheets,
+       "Több munkalap is nyilatkozattal (0;1) kezdődik, és az aktív munkalap nem ilyen; tegye aktívvá az "
+       "egyiket (vagy adja meg: --sheet NÉV): %s\nSeveral sheets begin with a declaration (0;1) and the "
+       "active sheet is none of them; make one of them active (or give --sheet NAME): %s"},
+      {message::kNoSuchSheet,
+       "A munkafüzetben nincs %s nevű munkalap; munkalapjai: %s\nThe workbook has no sheet named %s; its "
+       "sheets: %s"},
+      {message::kSuccessSheet,
+       "A feldolgozás sikeres (munkalap: %s), az eredmény: %s\nProcessing successful (sheet: %s), result in "
+       "%s"},
+      {message::kErrorsFoundSheet,
+       "A feldolgozás során hibákat találtunk (munkalap: %s), lásd: %s\nErrors found during processing "
+       "(sheet: %s), see: %s"},
+      {message::kCompoundFile,
+       "A fájl Excel 97-2003 munkafüzet (.xls) vagy jelszóval védett munkafüzet; mentse .xlsx vagy CSV UTF-8 "
+       "formátumban, jelszó nélkül: %s\nThe file is an Excel 97-2003 workbook (.xls) or a password-protected "
+       "workbook; save it as .xlsx or CSV UTF-8, without a password: %s"},
+      {message::kNoWorkbookReader,
+       "A program ezen változata nem olvas munkafüzetet; mentse CSV UTF-8 formátumban: %s\nThis build of the "
+       "program cannot read workbooks; save it as CSV UTF-8: %s"},
       {message::kUnknownOption, "Ismeretlen kapcsoló: %s\nUnknown option: %s"},
       {message::kEntryCount,
        "A hibajelentés tételeinek száma: %s. Az első:\nEntries in the error report: %s. The first:"},

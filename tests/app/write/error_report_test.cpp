@@ -102,6 +102,13 @@ TEST(ReportEntry, TheTerminalShowsTheColumnAndTheValueAsRead) {
        "7. sor / line 7 STAERT: \"" + sixty + "\"\n " + kInvalidNumberUtf8 + "\n\n"},
       {"61 are cut to 60 and \"...\"", cellEntry(7, message::kInvalidNumber, "STAERT", fromUtf8(sixty + "x")),
        "7. sor / line 7 STAERT: \"" + sixty + "...\"\n " + kInvalidNumberUtf8 + "\n\n"},
+      {"a workbook's cell is named in place of its column",
+       [] {
+         ReportEntry entry = cellEntry(14, message::kInvalidNumber, "KGM", fromUtf8("1.250,5"));
+         entry.cell = "június!F14";
+         return entry;
+       }(),
+       "14. sor / line 14 június!F14: \"1.250,5\"\n " + kInvalidNumberUtf8 + "\n\n"},
       {"control characters cannot reach the terminal",
        cellEntry(9, message::kInvalidNumber, "KGM",
                  fromUtf8("1\x1B[2J\t\x7F\xC2\x9B"
