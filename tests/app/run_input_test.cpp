@@ -85,9 +85,14 @@ TEST(Run, ACharacterBeyondUFFFFIsOneCharacterTheDeclarationCannotHold) {
        true, sections("2010;12345678;12345678;21;06;??Kiss;;;;;;;;;") + kRtaHeader},
       {"in a partner", kOpening2010 + "1;1;1;DE;CN;1;;;;DE" + lineEndBits + "1\r\n", true,
        kSections2010 + kRtaHeader + "00001;00000001;01;DE;CN;1;;;;DE?1\r\n"},
-      {"in a quantity", kOpening2012 + "1;1;1;DE;CN;1" + digitBits + "\r\n", false, entry(4, kInvalidNumber)},
+      {"in a quantity", kOpening2012 + "1;1;1;DE;CN;1" + digitBits + "\r\n", false,
+       entry(4, kInvalidNumber,
+             cell("KGM", "1\uFFFD") + reason("a számban nem állhat ilyen karakter: \"\uFFFD\" (U+FFFD)",
+                                             "a character a number may not hold: \"\uFFFD\" (U+FFFD)"))},
       {"in a goods code", kOpening2012 + "1;1" + digitBits + ";1;DE;CN;1\r\n", false,
-       entry(4, message::kInvalidItemCode)},
+       entry(4, message::kInvalidItemCode,
+             cell("TEKOD", "1\uFFFD") + reason("a TEKOD legfeljebb 8 számjegy (szóközök nélkül)",
+                                               "TEKOD must be up to 8 digits (blanks aside)"))},
   };
   for (const Case& row : cases) expectRun(row);
 }
@@ -103,7 +108,7 @@ TEST(Run, ExcelDosAndMacSavesReadAsTheSheetShows) {
   const std::string unclear = std::string(message::kUnclearCodePage);
   const Case cases[] = {
       {"excel-msdos-cp852.csv", dosOpening + "2;4819100;11;IT;HU;75,25;;310;315;#HI\xB5NYZIK\r\n", false,
-       entry(5, spreadsheetError("#HI\xC1NYZIK"))},
+       entry(5, spreadsheetError("#HI\xC1NYZIK"), cell("PADO", "#HIÁNYZIK"))},
       {"excel-msdos-cp852.csv without the failed lookup",
        dosOpening + "2;4819100;11;IT;HU;75,25;;310;315\r\n", true,
        sections("2012;87654321;87654321;21;03;Nagy B\xE9la;p\xE9nz\xFCgyi vezet\xF5;;;Sz\xF5ke Zolt\xE1n;"

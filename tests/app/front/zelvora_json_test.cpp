@@ -140,7 +140,8 @@ TEST(Json, OneDocumentForTheWholeCallWithEveryEntry) {
   EXPECT_EQ(
       ran.err,
       "june.csv:\nA feldolgozás során hibákat találtunk, lásd: june-error.txt\nErrors found during "
-      "processing, see: june-error.txt\nmissing.csv:\nA fájl nem található\nFile not found\njuly.csv:\nA "
+      "processing, see: june-error.txt\nzelvora: missing.csv: No such file or directory\nzelvora: A fájl nem "
+      "található\nzelvora: File not found\njuly.csv:\nA "
       "feldolgozás sikeres, az eredmény: july-output.csv\nProcessing successful, result in "
       "july-output.csv\n");
 }
