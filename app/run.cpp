@@ -218,37 +218,38 @@ RunOutcome runConversion(const std::filesystem::path& input, PlacedResults& plac
   }
 
   const char* charset = summary.utf16Mark ? "UTF-16" : summary.charset;
-  RunOutcome outcome = writeResults(input, placed, {}, options, [&](RunContext& run) -> std::optional<RunOutcome> {
-    bool inputRead = true;
-    if (summary.utf16Mark) {
-      run.lineNumber = 1;
-      run.report(message::kUtf16);
-    } else if (summary.codePageUnclear) {
-      run.lineNumber = 1;
-      run.report(message::kUnclearCodePage);
-    } else if (twoPasses) {
-      if (betweenInputReads()) betweenInputReads()();
-      inputRead = stillTheInput(in, input, opened) && std::fseek(in, 0, SEEK_SET) == 0;
-      if (inputRead) {
-        FileBytes bytes(in);
-        LineReader reader(bytes, summary, std::move(block));
-        inputRead = processLines(run, reader);
-        // Byte for byte what the first pass read, also where the lines stopped early: a program that
-        // rewrote the file in place may have left its size and even its modification time as they were.
-        inputRead = inputRead && reader.checksumToEnd() == summary.checksum && !reader.readFailed();
-      }
-      // The second pass read what the first found; the file must still be the one that was opened.
-      inputRead =
-          inputRead && stillTheInput(in, input, opened) && (watch != InputWatch::Held || inputWatchHolds(in));
-      if (watch == InputWatch::Held) endInputWatch(in);
-    } else {
-      LineReader reader(image.data(), image.size(), summary.charset);
-      processLines(run, reader);
-    }
-    // A file that changed or failed while its lines were read gives no result at all.
-    if (!inputRead) return failure(message::kCannotRead, input);
-    return std::nullopt;
-  });
+  RunOutcome outcome =
+      writeResults(input, placed, {}, options, [&](RunContext& run) -> std::optional<RunOutcome> {
+        bool inputRead = true;
+        if (summary.utf16Mark) {
+          run.lineNumber = 1;
+          run.report(message::kUtf16);
+        } else if (summary.codePageUnclear) {
+          run.lineNumber = 1;
+          run.report(message::kUnclearCodePage);
+        } else if (twoPasses) {
+          if (betweenInputReads()) betweenInputReads()();
+          inputRead = stillTheInput(in, input, opened) && std::fseek(in, 0, SEEK_SET) == 0;
+          if (inputRead) {
+            FileBytes bytes(in);
+            LineReader reader(bytes, summary, std::move(block));
+            inputRead = processLines(run, reader);
+            // Byte for byte what the first pass read, also where the lines stopped early: a program that
+            // rewrote the file in place may have left its size and even its modification time as they were.
+            inputRead = inputRead && reader.checksumToEnd() == summary.checksum && !reader.readFailed();
+          }
+          // The second pass read what the first found; the file must still be the one that was opened.
+          inputRead = inputRead && stillTheInput(in, input, opened) &&
+                      (watch != InputWatch::Held || inputWatchHolds(in));
+          if (watch == InputWatch::Held) endInputWatch(in);
+        } else {
+          LineReader reader(image.data(), image.size(), summary.charset);
+          processLines(run, reader);
+        }
+        // A file that changed or failed while its lines were read gives no result at all.
+        if (!inputRead) return failure(message::kCannotRead, input);
+        return std::nullopt;
+      });
   if (outcome.kept != Kept::Nothing) outcome.charset = charset;
   return outcome;
 }

@@ -158,7 +158,8 @@ class SheetLines final : public RowReceiver {
 };
 
 // A run that keeps only an error report with one entry that is about no line of a sheet.
-RunOutcome sheetEntry(const std::filesystem::path& input, PlacedResults& placed, std::string message) {
+RunOutcome sheetEntry(const std::filesystem::path& input, PlacedResults& placed, const RunOptions& options,
+                      std::string message) {
   return writeResults(input, placed, {}, options, [&](RunContext& run) -> std::optional<RunOutcome> {
     run.lineNumber = 1;
     run.report(message.c_str());
@@ -183,14 +184,14 @@ RunOutcome convertWorkbook(std::FILE* in, const InputState& opened, const std::f
     std::vector<std::string> shown;
     for (const std::string& name : probe.names) shown.push_back(latin2(name));
     if (!options.sheet.empty()) {
-      return sheetEntry(input, placed,
+      return sheetEntry(input, placed, options,
                         fillPaths(message::kNoSuchSheet, latin2(options.sheet), joined(shown)));
     }
     if (probe.declarations.empty())
-      return sheetEntry(input, placed, fillPath(message::kNoDeclarationSheet, joined(shown)));
+      return sheetEntry(input, placed, options, fillPath(message::kNoDeclarationSheet, joined(shown)));
     std::vector<std::string> several;
     for (const std::string& name : probe.declarations) several.push_back(latin2(name));
-    return sheetEntry(input, placed, fillPath(message::kSeveralDeclarationSheets, joined(several)));
+    return sheetEntry(input, placed, options, fillPath(message::kSeveralDeclarationSheets, joined(several)));
   }
   const std::string sheet = probe.names[probe.chosen];
 

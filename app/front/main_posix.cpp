@@ -203,7 +203,9 @@ std::string failureText(const char* file, const RunOutcome& outcome) {
 JsonRun jsonRun(const char* file, RunOutcome& outcome) {
   JsonRun run;
   run.file = file;
-  run.outcome = outcome.kept == Kept::Output ? "converted" : outcome.kept == Kept::Report ? "errors" : "failed";
+  run.outcome = outcome.kept == Kept::Output   ? "converted"
+                : outcome.kept == Kept::Report ? "errors"
+                                               : "failed";
   if (outcome.kept != Kept::Nothing) run.result = outcome.named.native();
   run.charset = outcome.charset;
   run.sheet = outcome.sheet;
@@ -273,7 +275,8 @@ int run(int argc, char** argv) {
     // run is over: a signal held back while its results were put in place ends the program silently.
     const std::string interrupted = commandLineText(fillPath(terminalText(message::kInterrupted), file));
     setInterruptText(interrupted.c_str());
-    RunOutcome outcome = runConversion(std::filesystem::path(file), placed, {.sheet = line.sheet, .everyEntry = line.json});
+    RunOutcome outcome =
+        runConversion(std::filesystem::path(file), placed, {.sheet = line.sheet, .everyEntry = line.json});
     setInterruptText(nullptr);
     if (outcome.exitStatus != 0) status = 1;
     if (line.json) {

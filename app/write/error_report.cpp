@@ -91,7 +91,9 @@ std::string reportFileText(const ReportEntry& entry) {
   text += "\r\n";
   if (!entry.column.empty() || !entry.cell.empty()) {
     const std::string label =
-        entry.cell.empty() ? entry.column : encodedString(decodeBytes(entry.cell.data(), entry.cell.size(), "UTF-8"), "ISO-8859-2");
+        entry.cell.empty()
+            ? entry.column
+            : encodedString(decodeBytes(entry.cell.data(), entry.cell.size(), "UTF-8"), "ISO-8859-2");
     appendWithCrLf(text, cellText(label, entry.value, entry.valueCut, "ISO-8859-2"));
     text += "\r\n";
   }

@@ -2,18 +2,15 @@
 // reader says so. Cases made by spreadsheet programs at test time are in workbooks/workbooks.py.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "app/declaration/messages.h"
 #include "run_support.h"
+#include "tests/source_dir.h"
 
 namespace {
 
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("ZELVORA_SOURCE_DIR");
-  return dir != nullptr ? std::filesystem::path(dir) : std::filesystem::path("../..");
-}
+using test_files::sourceDir;
 
 #if defined(ZELVORA_READS_WORKBOOKS)
 // examples/arrivals-2010-utf8.csv opened in LibreOffice 7.4 and saved as a workbook. Its goods codes became

@@ -30,6 +30,7 @@ const json kDocumentSchema = json::array({json{{"file", "string"},
                                                {"outcome", "string"},
                                                {"result", "string|null"},
                                                {"charset", "string|null"},
+                                               {"sheet", "string|null"},
                                                {"closing", {{"hu", "string"}, {"en", "string"}}},
                                                {"entryCount", "integer"},
                                                {"entries", json::array({kEntrySchema})}}});

@@ -151,7 +151,14 @@ def output(name="Kovács Ödön", remark="", items=None):
 
 
 def report(*entries):
-    text = "".join(f"{line}. sor / line {line}\r\n {message}\r\n\r\n" for line, message in entries)
+    """Entries as (row, message) or (row, message, cell, value): the cell and its value as the report shows
+    them under the message."""
+    text = ""
+    for line, message, *cell in entries:
+        text += f"{line}. sor / line {line}\r\n {message}\r\n"
+        if cell:
+            text += f' június!{cell[0]}: "{cell[1]}"\r\n'
+        text += "\r\n"
     return ("error", text.encode("iso-8859-2"))
 
 
@@ -181,19 +188,19 @@ CASES = [
                                                "ATU12345678"]]))],
      (), SAVES,
      report((5, "A cella dátumként vagy időként van formázva; írja be számként.\r\nThe cell is formatted as a "
-                "date or time; enter it as a number."))),
+                "date or time; enter it as a number.", "F5", "2021-06-30"))),
     ("a percent in a quantity column",
      [("június", declaration(items=[ITEMS[0], [2, 85171200, 1, "AT", "CN", Percent(0.25), 2, 20, 20,
                                                "ATU12345678"]]))],
      (), SAVES,
      report((5, "A cella százalékként van formázva; írja be számként, százalék nélkül.\r\nThe cell is "
-                "formatted as a percent; enter it as a number without a percent."))),
+                "formatted as a percent; enter it as a number without a percent.", "F5", "0.25"))),
     ("an error cell",
      [("június", declaration(items=[ITEMS[0], [2, 85171200, 1, "AT", "CN", Formula("=1/0"), 2, 20, 20,
                                                "ATU12345678"]]))],
      (), SAVES,
      report((5, "A cellában táblázatkezelő-hibaérték áll (#DIV/0!); javítsa a képletet.\r\nThe cell holds a "
-                "spreadsheet error value (#DIV/0!); correct the formula."))),
+                "spreadsheet error value (#DIV/0!); correct the formula.", "F5", "#DIV/0!"))),
     ("a formula gives its value",
      [("június", declaration(items=[[1, 8471300, 11, "DE", "CN", Formula("=1+0.5"), "", Formula("=60+40"), 110,
                                      "DE123456789"], ITEMS[1]]))],
@@ -231,7 +238,7 @@ CASES = [
                                     [2, 85171200, 1, "AT", "C\nN", 0.25, 2, 20, 20, "ATU12345678"]]))],
      (), SAVES,
      report((4, "A cellában pontosvessző áll, amelyet a nyilatkozatfájl nem tud tárolni.\r\nThe cell holds "
-                "a semicolon, which the declaration file cannot hold."),
+                "a semicolon, which the declaration file cannot hold.", "D4", "D;E"),
             (5, "A tételsor egyik cellájában sortörés áll; ellenőrizze az idézőjeleket.\r\nA cell of the item "
                 "line holds a line break; check the quotes."))),
     ("a hidden row",
@@ -244,7 +251,7 @@ CASES = [
     ("a hidden column",
      [("június", declaration())], (10,), SAVES,
      report((2, "A(z) K oszlop rejtett; jelenítse meg, vagy törölje, ha nem tartozik a nyilatkozathoz.\r\n"
-                "Column K is hidden; unhide it, or delete it if it does not belong to the declaration."))),
+                "Column K is hidden; unhide it, or delete it if it does not belong to the declaration.", "K2", ""))),
     ("the declaration on sheet 2",
      [("Partnerek", [["Partner", "Ország"], ["Alfa Kft.", "DE"]]), ("június", declaration())],
      (), SAVES, output()),
@@ -346,7 +353,8 @@ def main():
         status, out, err = run(zelvora, path, *options)
         got = kept(path, expected)
         if expected[0] == "closing":
-            want = expected[1].replace("%s", str(path))
+            # A file that cannot be converted is named as the command line names failures.
+            want = "\n".join("zelvora: " + line for line in expected[1].replace("%s", str(path)).split("\n"))
             ok = got[0] == "closing" and status == 1 and err == want + "\n"
             detail = err
         else:
@@ -438,7 +446,7 @@ def main():
                 ("a formula without a cached value", without_cached_value, report(
                     (4, "A cellában képlet áll, amelynek értékét a fájl nem tárolja; nyissa meg és mentse a "
                         "munkafüzetet egy táblázatkezelőben.\r\nThe cell holds a formula whose value the file "
-                        "does not store; open the workbook in a spreadsheet program and save it.")))):
+                        "does not store; open the workbook in a spreadsheet program and save it.", "F4", "")))):
             path = damaged / (label.replace(" ", "-") + ".xlsx")
             rewritten(base, path, change)
             check(label, path, expected)
