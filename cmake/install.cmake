@@ -1,8 +1,15 @@
 # What `cmake --install` puts where: the tool, its manual page, the README and the guides, the licence.
-# Included by CMakeLists.txt. The Windows build installs zelvora.exe and the licence beside it.
+# Included by CMakeLists.txt. The Windows build installs zelvora.exe and the licences beside it: its own, and
+# those of expat and of zlib and minizip, which the program holds when it reads workbooks.
 if(WIN32)
   install(TARGETS zelvora RUNTIME DESTINATION . COMPONENT tool)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt COMPONENT licence)
+  if(ZELVORA_WORKBOOKS AND ZELVORA_THIRD_PARTY_LIBRARIES)
+    install(FILES ${PROJECT_SOURCE_DIR}/third_party/expat/COPYING DESTINATION . RENAME LICENSE-expat.txt
+            COMPONENT licence)
+    install(FILES ${PROJECT_SOURCE_DIR}/third_party/minizip/LICENSE DESTINATION . RENAME LICENSE-zlib.txt
+            COMPONENT licence)
+  endif()
   return()
 endif()
 

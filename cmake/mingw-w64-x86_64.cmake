@@ -6,7 +6,9 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
-# Never pick up the build machine's own libraries or packages (its GoogleTest is a Linux one).
+# The target's libraries are Debian's mingw-w64 packages (libz-mingw-w64-dev: zlib.h, libz.a); never pick up
+# the build machine's own libraries or packages (its GoogleTest is a Linux one).
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

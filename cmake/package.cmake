@@ -119,7 +119,8 @@ install(FILES ${PROJECT_BINARY_DIR}/debian/copyright ${PROJECT_BINARY_DIR}/debia
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
         RENAME zelvora COMPONENT debian EXCLUDE_FROM_ALL)
 install(PROGRAMS ${ZELVORA_WINDOWS_STAGE}/zelvora.exe DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
-install(FILES ${ZELVORA_WINDOWS_STAGE}/LICENSE.txt ${zelvora_guides}
+install(FILES ${ZELVORA_WINDOWS_STAGE}/LICENSE.txt ${ZELVORA_WINDOWS_STAGE}/LICENSE-expat.txt
+              ${ZELVORA_WINDOWS_STAGE}/LICENSE-zlib.txt ${zelvora_guides}
         DESTINATION . COMPONENT windows EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME zelvora)

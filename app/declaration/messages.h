@@ -136,9 +136,11 @@ inline constexpr const char* kErrorsFound =
 inline constexpr const char* kEntryCount =
     "A hibajelent\xE9s t\xE9teleinek sz\xE1ma: %s. Az els\xF5:\nEntries in the error report: %s. The first:";
 inline constexpr const char* kOpenReport = "Megnyitja most a hibajelent\xE9st?\nOpen the error report now?";
-// The open-file dialog's filters: the files a declaration is saved as, and every file.
+// The open-file dialog's filters: the files a declaration is saved as (workbooks, CSV and text), and every
+// file.
 inline constexpr const char* kDeclarationFiles =
-    "CSV- \xE9s sz\xF6vegf\xE1jlok / CSV and text files (*.csv; *.txt)";
+    "Munkaf\xFCzetek, CSV- \xE9s sz\xF6vegf\xE1jlok / Workbooks, CSV and text files "
+    "(*.xlsx; *.xlsm; *.ods; *.csv; *.txt)";
 inline constexpr const char* kAllFiles = "Minden f\xE1jl / All files (*.*)";
 inline constexpr const char* kCannotRead = "A f\xE1jl nem olvashat\xF3: %s\nThe file cannot be read: %s";
 // Another program holds the input open for writing (a shared mapping included) as the run would read it.

@@ -261,9 +261,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   std::vector<wchar_t> path(kPathUnits, L'\0');
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof(dialog);
-  // A spreadsheet saves CSV as .csv, and its tab-separated and Unicode text as .txt.
+  // The workbooks of Excel (.xlsx, .xlsm) and LibreOffice (.ods) themselves, and what a spreadsheet saves
+  // as CSV (.csv) and as tab-separated or Unicode text (.txt), all in one entry.
   std::wstring filter = wideText(message::kDeclarationFiles);
-  filter += std::wstring(L"\0*.csv;*.txt\0", 13);
+  filter += std::wstring(L"\0*.xlsx;*.xlsm;*.ods;*.csv;*.txt\0", 33);
   filter += wideText(message::kAllFiles);
   filter += std::wstring(L"\0*.*\0\0", 6);
   dialog.lpstrFilter = filter.c_str();

@@ -27,11 +27,18 @@ EXIT_WAIT = 30
 WINESERVER_WAIT = 30
 
 SUCCESS_TEXT = "A feldolgozás sikeres, az eredmény: {0}\nProcessing successful, result in {0}"
+# A workbook's closing text names the sheet read.
+SUCCESS_SHEET_TEXT = ("A feldolgozás sikeres (munkalap: june), az eredmény: {0}\nProcessing successful (sheet: june), "
+                      "result in {0}")
 ERRORS_TEXT = "A feldolgozás során hibákat találtunk, lásd: {0}\nErrors found during processing, see: {0}"
 WAITING_TEXT = ("Várakozás egy másik átalakításra ugyanebben a mappában...\n"
                 "Waiting for another conversion in the same folder...")
 SAME_NAMES_TEXT = ("Két fájl eredménye ugyanazt a nevet kapná, nevezze át az egyiket: {0} és {1}\n"
                    "Two files would give results of the same name, rename one of them: {0} and {1}")
+
+# The file type the dialog shows: workbooks, CSV and text files in one entry.
+DIALOG_FILTER = ("Munkafüzetek, CSV- és szövegfájlok / Workbooks, CSV and text files "
+                 "(*.xlsx; *.xlsm; *.ods; *.csv; *.txt)")
 
 # What june.csv must become; written by the program as ISO-8859-2 with CR LF line ends.
 JUNE_OUTPUT = """\
@@ -65,6 +72,11 @@ Invalid number, please do not use thousands separators.
 Reason: a second decimal separator (thousands separators): leave them out
 
 """
+# What the Linux build makes of arrivals-2010.xlsx (LibreOffice's save of examples/arrivals-2010-utf8.csv),
+# as the Linux suite holds it to: the CSV file's declaration, with the 125 that LibreOffice read "0,125" as.
+WORKBOOK_OUTPUT = (HERE.parent / "app" / "expected" / "arrivals-2010-utf8-output.csv").read_bytes().replace(
+    b";AT;DE;0.125;", b";AT;DE;125;", 1)
+
 # The box after errors: the closing text, how many entries the report holds and the first, and the question.
 ERRORS_BOX_TEXT = (ERRORS_TEXT + "\n\nA hibajelentés tételeinek száma: 2. Az első:\nEntries in the error report: "
                    "2. The first:\n\n3. sor / line 3 M003_G: \"1234567\"\n M003_G és M003 az adatszolgáltató "
@@ -74,10 +86,10 @@ ERRORS_BOX_TEXT = (ERRORS_TEXT + "\n\nA hibajelentés tételeinek száma: 2. Az 
 
 @dataclass(frozen=True)
 class Run:
-    fixture: str  # file in this folder that the user picks or gives
+    fixture: str  # file in this folder (or a path from it) that the user picks or gives
     input: str  # where it is put, relative to the case's folder (drive D: in Windows)
     kept: Optional[str]  # the one file the run must add beside the input, None for no file at all
-    kept_text: str  # its content as text, before ISO-8859-2 and CR LF
+    kept_text: object  # its content as text, before ISO-8859-2 and CR LF, or as bytes
     message: Optional[str]  # closing message pattern, "{0}" being the Windows path of the kept file
     icon: Optional[str]  # the message box icon: "information" or "error"
     answer: str = "Return"  # the key that answers the box: its default button, or "n" or "y" for No or Yes
@@ -102,6 +114,9 @@ CASES = {
     # Yes opens the report with the program registered for .txt, here a stand-in that notes what it was given.
     "errors-open": Case((Run("errors.csv", "errors.csv", "errors-error.txt", ERRORS_REPORT, ERRORS_BOX_TEXT,
                              "error", "y"),), 1, opens="errors-error.txt"),
+    # A workbook picked in the dialog, which lists it: the same declaration file as the Linux build writes.
+    "workbook": Case((Run("../app/workbooks/arrivals-2010.xlsx", "arrivals-2010.xlsx", "arrivals-2010-output.csv",
+                          WORKBOOK_OUTPUT, SUCCESS_SHEET_TEXT, "information"),), 0),
     "cancel": Case((Run("june.csv", "june.csv", None, "", None, None),), 0),
     # ő and ű stand where a Western code page has other letters: the message box must still show them.
     "hungarian-path": Case((Run("june.csv", "Adatok 2021/június első.csv", "Adatok 2021/június első-output.csv",
@@ -133,6 +148,8 @@ class Failure(Exception):
 
 
 def windows_bytes(text):
+    if isinstance(text, bytes):
+        return text
     return text.replace("\n", "\r\n").encode("iso8859_2")
 
 
@@ -393,6 +410,9 @@ def run_case(args, case):
             session.start_program()
             dialog = session.wait_window("Open", DIALOG_WAIT, "the open-file dialog")
             session.screenshot("dialog", dialog)
+            shown = session.window_text("Open", "ComboBox")
+            if shown != DIALOG_FILTER:
+                raise Failure(f"the dialog's file type reads\n{shown!r}\ninstead of\n{DIALOG_FILTER!r}")
             if case.runs[0].message is None:
                 session.press(dialog, "Escape")
             else:

@@ -33,7 +33,7 @@ add_custom_command(
   VERBATIM)
 add_custom_target(zelvora_wine_gui_prefix ALL DEPENDS ${gui_prefix}/system.reg)
 
-foreach(case IN ITEMS success errors errors-open cancel hungarian-path foreign-letter-path given-paths
+foreach(case IN ITEMS success errors errors-open workbook cancel hungarian-path foreign-letter-path given-paths
                       colliding-paths waiting)
   add_test(NAME windows_gui.${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/gui_test.py

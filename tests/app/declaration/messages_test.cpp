@@ -173,7 +173,9 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
       {message::kEntryCount,
        "A hibajelentés tételeinek száma: %s. Az első:\nEntries in the error report: %s. The first:"},
       {message::kOpenReport, "Megnyitja most a hibajelentést?\nOpen the error report now?"},
-      {message::kDeclarationFiles, "CSV- és szövegfájlok / CSV and text files (*.csv; *.txt)"},
+      {message::kDeclarationFiles,
+       "Munkafüzetek, CSV- és szövegfájlok / Workbooks, CSV and text files (*.xlsx; *.xlsm; *.ods; *.csv; "
+       "*.txt)"},
       {message::kAllFiles, "Minden fájl / All files (*.*)"},
       {message::kStandardInput,
        "A szabványos bemenet (-) nem alakítható át, mert az eredmény a bemenet mellé kerül.\n"
