@@ -16,21 +16,21 @@
 namespace {
 
 // The namespaces whose attributes an OpenDocument cell is read by.
-constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0 ";
-constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0 ";
-constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0 ";
-constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0 ";
+constexpr std::string_view kOfficeNs = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+constexpr std::string_view kTableNs = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+constexpr std::string_view kTextNs = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+constexpr std::string_view kConfigNs = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 constexpr std::string_view kCalcExtNs =
-    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0 ";
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
 // The most columns a sheet has (XFD in a spreadsheet program), and the most rows.
 constexpr uint32_t kMaxColumns = 16384;
 constexpr int32_t kMaxRows = 1 << 24;
 
-std::string named(std::string_view ns, std::string_view local) {
-  std::string name(ns);
-  name += local;
-  return name;
+// A name is the literal: its length first, then its bytes, inlined (names are compared by the million).
+template <std::size_t N>
+bool is(std::string_view name, const char (&literal)[N]) {
+  return name.size() == N - 1 && std::memcmp(name.data(), literal, N - 1) == 0;
 }
 
 bool isTrue(const char* value) {
@@ -55,29 +55,35 @@ bool parseDouble(std::string_view text, double& value) {
 
 // UTF-8 (well-formed: expat checks it) as sixteen-bit units; a character beyond U+FFFF, which a unit cannot
 // hold, is one U+FFFD and never its low sixteen bits.
+// Written into room made for one unit a byte, which no character needs more of.
 void appendUtf8(std::vector<char16_t>& units, const char* bytes, std::size_t size) {
+  const std::size_t at = units.size();
+  units.resize(at + size);
+  char16_t* out = units.data() + at;
   const auto* b = reinterpret_cast<const unsigned char*>(bytes);
   for (std::size_t i = 0; i < size;) {
     const unsigned lead = b[i];
     if (lead < 0x80) {
-      units.push_back(static_cast<char16_t>(lead));
+      *out++ = static_cast<char16_t>(lead);
       ++i;
     } else if (lead < 0xE0 && i + 1 < size) {
-      units.push_back(static_cast<char16_t>(((lead & 0x1F) << 6) | (b[i + 1] & 0x3F)));
+      *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (b[i + 1] & 0x3F));
       i += 2;
     } else if (lead < 0xF0 && i + 2 < size) {
-      units.push_back(
-          static_cast<char16_t>(((lead & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F)));
+      *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((b[i + 1] & 0x3F) << 6) | (b[i + 2] & 0x3F));
       i += 3;
     } else {
-      units.push_back(u'\uFFFD');
+      *out++ = u'\uFFFD';
       i += lead >= 0xF0 ? 4 : 1;
     }
   }
+  units.resize(static_cast<std::size_t>(out - units.data()));
 }
 
 void appendAscii(std::vector<char16_t>& units, std::string_view text) {
-  for (char c : text) units.push_back(static_cast<unsigned char>(c));
+  const std::size_t at = units.size();
+  units.resize(at + text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) units[at + i] = static_cast<unsigned char>(text[i]);
 }
 
 // "F14" -> 5 (from A as 0); false for a reference without letters or beyond the last column.
@@ -202,6 +208,21 @@ class MergedRanges {
   std::vector<MergedRange> ranges;
 
   bool add(const char* bytes, std::size_t size) {
+    // Nearly every piece holds no range: then only its last bytes are kept, as below, without copying it.
+    const std::string_view piece(bytes, size);
+    if (carry_.find("mergeCell") == std::string::npos && piece.find("mergeCell") == std::string_view::npos) {
+      std::string joint = carry_;
+      joint.append(bytes, std::min<std::size_t>(size, 8));
+      if (joint.find("mergeCell") == std::string::npos) {
+        if (size >= 16) {
+          carry_.assign(bytes + size - 16, 16);
+        } else {
+          carry_.append(bytes, size);
+          if (carry_.size() > 16) carry_.erase(0, carry_.size() - 16);
+        }
+        return true;
+      }
+    }
     carry_.append(bytes, size);
     std::size_t at = 0;
     // Where the bytes kept for the next piece start: a name cut by the end of the piece is looked at again.
@@ -249,11 +270,11 @@ class MergedRanges {
 struct Relationships final : XmlReceiver {
   std::map<std::string, std::string> targets;
   std::map<std::string, std::string> byTypeEnd;
-  void start(std::string_view name, const char** attributes) override {
-    if (localName(name) != "Relationship") return;
-    const char* id = attributeValue(attributes, "Id");
-    const char* target = attributeValue(attributes, "Target");
-    const char* type = attributeValue(attributes, "Type");
+  void start(const XmlName& name, const XmlAttribute* attributes, std::size_t count) override {
+    if (name.local != "Relationship") return;
+    const char* id = attributeValue(attributes, count, 0, "Id");
+    const char* target = attributeValue(attributes, count, 0, "Target");
+    const char* type = attributeValue(attributes, count, 0, "Type");
     if (target == nullptr) return;
     if (id != nullptr) targets[id] = target;
     if (type != nullptr) {
@@ -261,7 +282,7 @@ struct Relationships final : XmlReceiver {
       byTypeEnd[std::string(t.substr(t.rfind('/') + 1))] = target;
     }
   }
-  void end(std::string_view) override {}
+  void end(const XmlName&) override {}
   void text(const char*, std::size_t) override {}
 };
 
@@ -423,6 +444,12 @@ class RowBuilder {
     pendingEmpty_ = 0;
     return static_cast<uint32_t>(row.units.size());
   }
+  // A cell whose units already stand from `begin` to the row's end, as beginCell there would have placed it.
+  void placeCell(uint32_t begin, CellKind kind) {
+    row.cells.resize(row.cells.size() + pendingEmpty_, WorkbookCell{begin, begin, CellKind::Text});
+    pendingEmpty_ = 0;
+    endCell(begin, kind);
+  }
   void endCell(uint32_t begin, CellKind kind) {
     const auto end = static_cast<uint32_t>(row.units.size());
     row.cells.push_back(WorkbookCell{begin, end, kind});
@@ -447,16 +474,16 @@ struct SharedStrings final : XmlReceiver {
   int phonetic = 0;
   bool inText = false;
   explicit SharedStrings(Workbook::Format& f) : format(f) {}
-  void start(std::string_view name, const char**) override {
-    const std::string_view local = localName(name);
-    if (local == "rPh") ++phonetic;
-    if (local == "t" && phonetic == 0) inText = true;
+  void start(const XmlName& name, const XmlAttribute*, std::size_t) override {
+    const std::string_view local = name.local;
+    if (is(local, "rPh")) ++phonetic;
+    if (is(local, "t") && phonetic == 0) inText = true;
   }
-  void end(std::string_view name) override {
-    const std::string_view local = localName(name);
-    if (local == "rPh") --phonetic;
-    if (local == "t") inText = false;
-    if (local == "si") format.sharedStarts.push_back(static_cast<uint32_t>(format.sharedUnits.size()));
+  void end(const XmlName& name) override {
+    const std::string_view local = name.local;
+    if (is(local, "rPh")) --phonetic;
+    if (is(local, "t")) inText = false;
+    if (is(local, "si")) format.sharedStarts.push_back(static_cast<uint32_t>(format.sharedUnits.size()));
   }
   void text(const char* bytes, std::size_t size) override {
     if (inText) appendUtf8(format.sharedUnits, bytes, size);
@@ -469,22 +496,22 @@ struct Styles final : XmlReceiver {
   std::map<uint64_t, CellKind> custom;
   bool inCellFormats = false;
   explicit Styles(Workbook::Format& f) : format(f) {}
-  void start(std::string_view name, const char** attributes) override {
-    const std::string_view local = localName(name);
-    if (local == "numFmt") {
-      const char* code = attributeValue(attributes, "formatCode");
-      custom[countOf(attributeValue(attributes, "numFmtId"), 0)] =
+  void start(const XmlName& name, const XmlAttribute* attributes, std::size_t count) override {
+    const std::string_view local = name.local;
+    if (is(local, "numFmt")) {
+      const char* code = attributeValue(attributes, count, 0, "formatCode");
+      custom[countOf(attributeValue(attributes, count, 0, "numFmtId"), 0)] =
           code != nullptr ? formatKind(code) : CellKind::Number;
-    } else if (local == "cellXfs") {
+    } else if (is(local, "cellXfs")) {
       inCellFormats = true;
-    } else if (local == "xf" && inCellFormats) {
-      const uint64_t id = countOf(attributeValue(attributes, "numFmtId"), 0);
+    } else if (is(local, "xf") && inCellFormats) {
+      const uint64_t id = countOf(attributeValue(attributes, count, 0, "numFmtId"), 0);
       const auto found = custom.find(id);
       format.styleKinds.push_back(found != custom.end() ? found->second : builtInFormatKind(id));
     }
   }
-  void end(std::string_view name) override {
-    if (localName(name) == "cellXfs") inCellFormats = false;
+  void end(const XmlName& name) override {
+    if (is(name.local, "cellXfs")) inCellFormats = false;
   }
   void text(const char*, std::size_t) override {}
 };
@@ -495,23 +522,24 @@ struct WorkbookPart final : XmlReceiver {
   std::vector<std::string> ids;
   uint64_t activeTab = 0;
   bool system1904 = false;
-  void start(std::string_view name, const char** attributes) override {
-    const std::string_view local = localName(name);
-    if (local == "sheet") {
-      const char* sheetName = attributeValue(attributes, "name");
+  void start(const XmlName& name, const XmlAttribute* attributes, std::size_t count) override {
+    const std::string_view local = name.local;
+    if (is(local, "sheet")) {
+      const char* sheetName = attributeValue(attributes, count, 0, "name");
+      // The relationship's id, in whichever namespace.
       const char* id = nullptr;
-      for (const char** a = attributes; *a != nullptr; a += 2) {
-        if (localName(a[0]) == "id" && localName(a[0]) != std::string_view(a[0])) id = a[1];
+      for (std::size_t i = 0; i < count; ++i) {
+        if (is(attributes[i].name.local, "id") && attributes[i].name.ns != 0) id = attributes[i].value;
       }
       names.emplace_back(sheetName != nullptr ? sheetName : "");
       ids.emplace_back(id != nullptr ? id : "");
-    } else if (local == "workbookView") {
-      activeTab = countOf(attributeValue(attributes, "activeTab"), 0);
-    } else if (local == "workbookPr") {
-      system1904 = isTrue(attributeValue(attributes, "date1904"));
+    } else if (is(local, "workbookView")) {
+      activeTab = countOf(attributeValue(attributes, count, 0, "activeTab"), 0);
+    } else if (is(local, "workbookPr")) {
+      system1904 = isTrue(attributeValue(attributes, count, 0, "date1904"));
     }
   }
-  void end(std::string_view) override {}
+  void end(const XmlName&) override {}
   void text(const char*, std::size_t) override {}
 };
 
@@ -526,48 +554,48 @@ class SheetRows final : public XmlReceiver {
   WorkbookProblem problem = WorkbookProblem::None;
   bool stopAll = false;
 
-  void start(std::string_view name, const char** attributes) override {
-    const std::string_view local = localName(name);
-    if (local == "c" && inRow_) {
-      startCell(attributes);
-    } else if (local == "v" && inCell_) {
+  void start(const XmlName& name, const XmlAttribute* attributes, std::size_t count) override {
+    const std::string_view local = name.local;
+    if (is(local, "c") && inRow_) {
+      startCell(attributes, count);
+    } else if (is(local, "v") && inCell_) {
       inValue_ = true;
       hasValue_ = true;
-    } else if (local == "f" && inCell_) {
+    } else if (is(local, "f") && inCell_) {
       hasFormula_ = true;
-    } else if (local == "is" && inCell_) {
+    } else if (is(local, "is") && inCell_) {
       inInline_ = true;
-    } else if (local == "rPh") {
+    } else if (is(local, "rPh")) {
       ++phonetic_;
-    } else if (local == "t" && inInline_ && phonetic_ == 0) {
+    } else if (is(local, "t") && inInline_ && phonetic_ == 0) {
       inInlineText_ = true;
       hasValue_ = true;
-    } else if (local == "row") {
-      const int32_t number = static_cast<int32_t>(countOf(attributeValue(attributes, "r"), 0));
+    } else if (is(local, "row")) {
+      const int32_t number = static_cast<int32_t>(countOf(attributeValue(attributes, count, 0, "r"), 0));
       lastRow_ = number > lastRow_ && number <= 0x7FFFFFFE ? number : lastRow_ + 1;
-      builder_.startRow(lastRow_, isTrue(attributeValue(attributes, "hidden")));
+      builder_.startRow(lastRow_, isTrue(attributeValue(attributes, count, 0, "hidden")));
       inRow_ = true;
-    } else if (local == "col") {
-      if (!isTrue(attributeValue(attributes, "hidden"))) return;
-      const uint64_t min = countOf(attributeValue(attributes, "min"), 1);
-      const uint64_t max = countOf(attributeValue(attributes, "max"), min);
+    } else if (is(local, "col")) {
+      if (!isTrue(attributeValue(attributes, count, 0, "hidden"))) return;
+      const uint64_t min = countOf(attributeValue(attributes, count, 0, "min"), 1);
+      const uint64_t max = countOf(attributeValue(attributes, count, 0, "max"), min);
       for (uint64_t c = min; c <= max && c <= kCheckedColumns; ++c) hiddenColumns_ |= 1u << (c - 1);
     }
   }
 
-  void end(std::string_view name) override {
-    const std::string_view local = localName(name);
-    if (local == "v") {
+  void end(const XmlName& name) override {
+    const std::string_view local = name.local;
+    if (is(local, "v")) {
       inValue_ = false;
-    } else if (local == "t") {
+    } else if (is(local, "t")) {
       inInlineText_ = false;
-    } else if (local == "rPh") {
+    } else if (is(local, "rPh")) {
       --phonetic_;
-    } else if (local == "is") {
+    } else if (is(local, "is")) {
       inInline_ = false;
-    } else if (local == "c" && inCell_) {
+    } else if (is(local, "c") && inCell_) {
       endCell();
-    } else if (local == "row" && inRow_) {
+    } else if (is(local, "row") && inRow_) {
       inRow_ = false;
       emptyCoveredCells();
       builder_.trim();
@@ -575,7 +603,7 @@ class SheetRows final : public XmlReceiver {
       const RowAnswer answer = receiver_.row(builder_.row);
       if (answer != RowAnswer::Continue) stop = true;
       if (answer == RowAnswer::Stop) stopAll = true;
-    } else if (local == "sheetData") {
+    } else if (is(local, "sheetData")) {
       stop = true;  // merged ranges, filters and the page setup follow: none changes a row
     }
   }
@@ -592,16 +620,41 @@ class SheetRows final : public XmlReceiver {
     stopAll = true;
   }
 
-  void startCell(const char** attributes) {
+  // The cell's type attribute; a type no program writes reads as a number, as "n" does.
+  enum class Type : uint8_t { Number, Shared, String, InlineString, Boolean, Error, Date };
+  static Type typeOf(const char* t) {
+    if (t == nullptr) return Type::Number;
+    const std::string_view type(t);
+    if (type == "s") return Type::Shared;
+    if (type == "str") return Type::String;
+    if (type == "inlineStr") return Type::InlineString;
+    if (type == "b") return Type::Boolean;
+    if (type == "e") return Type::Error;
+    if (type == "d") return Type::Date;
+    return Type::Number;
+  }
+
+  void startCell(const XmlAttribute* attributes, std::size_t count) {
+    const char* reference = nullptr;
+    const char* type = nullptr;
+    const char* style = nullptr;
+    for (std::size_t i = 0; i < count; ++i) {
+      const XmlAttribute& a = attributes[i];
+      if (a.name.ns != 0 || a.name.local.size() != 1) continue;
+      // The first of each, as a search by name finds it.
+      const char c = a.name.local[0];
+      if (c == 'r' && reference == nullptr) reference = a.value;
+      if (c == 't' && type == nullptr) type = a.value;
+      if (c == 's' && style == nullptr) style = a.value;
+    }
     uint32_t column = builder_.nextColumn();
-    if (const char* reference = attributeValue(attributes, "r")) {
+    if (reference != nullptr) {
       if (!columnOf(reference, column)) return fail(WorkbookProblem::BadXml);
     }
     if (column < builder_.nextColumn() || column >= kMaxColumns) return fail(WorkbookProblem::BadXml);
     builder_.skip(column - builder_.nextColumn());
-    const char* type = attributeValue(attributes, "t");
-    type_ = type != nullptr ? type : "n";
-    style_ = countOf(attributeValue(attributes, "s"), 0);
+    type_ = typeOf(type);
+    style_ = countOf(style, 0);
     inCell_ = true;
     hasValue_ = false;
     hasFormula_ = false;
@@ -614,25 +667,26 @@ class SheetRows final : public XmlReceiver {
     std::vector<char16_t>& units = builder_.row.units;
     CellKind kind = CellKind::Text;
     // An empty <v/> holds no number: an empty cell, or a formula without its value.
-    const bool noValue = !hasValue_ || (value_.empty() && type_ != "str" && type_ != "inlineStr");
+    const bool noValue =
+        !hasValue_ || (value_.empty() && type_ != Type::String && type_ != Type::InlineString);
     if (hasFormula_ && noValue) {
       kind = CellKind::NoCachedValue;
-    } else if (noValue && type_ != "inlineStr") {
+    } else if (noValue && type_ != Type::InlineString) {
       // Nothing stored.
-    } else if (type_ == "s") {
+    } else if (type_ == Type::Shared) {
       const uint64_t index = countOf(value_.c_str(), UINT64_MAX);
       if (index >= format_.sharedStarts.size() - 1) return fail(WorkbookProblem::BadXml);
       units.insert(units.end(), format_.sharedUnits.begin() + format_.sharedStarts[index],
                    format_.sharedUnits.begin() + format_.sharedStarts[index + 1]);
-    } else if (type_ == "str" || type_ == "d") {
+    } else if (type_ == Type::String || type_ == Type::Date) {
       appendUtf8(units, value_.data(), value_.size());
-      if (type_ == "d") kind = CellKind::Date;
-    } else if (type_ == "inlineStr") {
+      if (type_ == Type::Date) kind = CellKind::Date;
+    } else if (type_ == Type::InlineString) {
       // Its text is already in place.
-    } else if (type_ == "b") {
+    } else if (type_ == Type::Boolean) {
       appendAscii(units, value_ == "1" || value_ == "true" ? "TRUE" : "FALSE");
       kind = CellKind::Boolean;
-    } else if (type_ == "e") {
+    } else if (type_ == Type::Error) {
       appendUtf8(units, value_.data(), value_.size());
       kind = CellKind::Error;
     } else {
@@ -680,7 +734,7 @@ class SheetRows final : public XmlReceiver {
   int phonetic_ = 0;
   bool hasValue_ = false;
   bool hasFormula_ = false;
-  std::string type_;
+  Type type_ = Type::Number;
   uint64_t style_ = 0;
   std::string value_;
   std::string numberText_;
@@ -689,16 +743,17 @@ class SheetRows final : public XmlReceiver {
 
 // The active sheet's name from an OpenDocument's settings.
 struct OpenDocumentSettings final : XmlReceiver {
+  OpenDocumentSettings() : XmlReceiver({kConfigNs}) {}
   std::string active;
   bool inActive = false;
-  void start(std::string_view name, const char** attributes) override {
-    const char* item = attributeValue(attributes, named(kConfigNs, "name").c_str());
-    inActive = localName(name) == "config-item" && item != nullptr && std::strcmp(item, "ActiveTable") == 0;
+  void start(const XmlName& name, const XmlAttribute* attributes, std::size_t count) override {
+    const char* item = attributeValue(attributes, count, 1, "name");
+    inActive = is(name.local, "config-item") && item != nullptr && std::strcmp(item, "ActiveTable") == 0;
     if (inActive) active.clear();
     // Only the first: views may repeat it.
     if (inActive && done) inActive = false;
   }
-  void end(std::string_view) override {
+  void end(const XmlName&) override {
     if (inActive) done = true;
     inActive = false;
   }
@@ -712,23 +767,13 @@ struct OpenDocumentSettings final : XmlReceiver {
 class TableRows final : public XmlReceiver {
  public:
   explicit TableRows(RowReceiver& receiver)
-      : receiver_(receiver),
-        nameAttribute_(named(kTableNs, "name")),
-        visibility_(named(kTableNs, "visibility")),
-        columnsRepeated_(named(kTableNs, "number-columns-repeated")),
-        rowsRepeated_(named(kTableNs, "number-rows-repeated")),
-        valueType_(named(kOfficeNs, "value-type")),
-        value_(named(kOfficeNs, "value")),
-        dateValue_(named(kOfficeNs, "date-value")),
-        formula_(named(kTableNs, "formula")),
-        extValueType_(named(kCalcExtNs, "value-type")),
-        spaces_(named(kTextNs, "c")) {}
+      : XmlReceiver({kOfficeNs, kTableNs, kTextNs, kCalcExtNs}), receiver_(receiver) {}
   WorkbookProblem problem = WorkbookProblem::None;
 
-  void start(std::string_view name, const char** attributes) override {
-    const std::string_view local = localName(name);
-    if (local == "table" && name.starts_with(kTableNs.substr(0, kTableNs.size() - 1))) {
-      const char* tableName = attributeValue(attributes, nameAttribute_);
+  void start(const XmlName& name, const XmlAttribute* attributes, std::size_t count) override {
+    const std::string_view local = name.local;
+    if (is(local, "table") && name.ns == kTable) {
+      const char* tableName = attributeValue(attributes, count, kTable, "name");
       wanted_ = receiver_.sheet(tableIndex_++, tableName != nullptr ? tableName : "");
       hiddenColumns_ = 0;
       column_ = 0;
@@ -737,55 +782,56 @@ class TableRows final : public XmlReceiver {
     }
     if (!wanted_) return;
     if (annotation_ > 0) {
-      if (local == "annotation") ++annotation_;
+      if (is(local, "annotation")) ++annotation_;
       return;
     }
-    if (local == "table-column") {
-      const uint64_t count = countOf(attributeValue(attributes, columnsRepeated_), 1);
-      const char* visibility = attributeValue(attributes, visibility_);
+    if (is(local, "table-column")) {
+      const uint64_t repeat =
+          countOf(attributeValue(attributes, count, kTable, "number-columns-repeated"), 1);
+      const char* visibility = attributeValue(attributes, count, kTable, "visibility");
       const bool hidden = visibility != nullptr && std::strcmp(visibility, "visible") != 0;
-      for (uint64_t i = 0; i < count && column_ < kCheckedColumns; ++i, ++column_) {
+      for (uint64_t i = 0; i < repeat && column_ < kCheckedColumns; ++i, ++column_) {
         if (hidden) hiddenColumns_ |= 1u << column_;
       }
       if (column_ >= kCheckedColumns) column_ = kCheckedColumns;
-    } else if (local == "table-row") {
-      repeat_ = countOf(attributeValue(attributes, rowsRepeated_), 1);
-      const char* visibility = attributeValue(attributes, visibility_);
+    } else if (is(local, "table-row")) {
+      repeat_ = countOf(attributeValue(attributes, count, kTable, "number-rows-repeated"), 1);
+      const char* visibility = attributeValue(attributes, count, kTable, "visibility");
       builder_.startRow(0, visibility != nullptr && std::strcmp(visibility, "visible") != 0);
       inRow_ = true;
-    } else if ((local == "table-cell" || local == "covered-table-cell") && inRow_) {
-      startCell(local == "covered-table-cell", attributes);
-    } else if (local == "annotation") {
+    } else if ((is(local, "table-cell") || is(local, "covered-table-cell")) && inRow_) {
+      startCell(is(local, "covered-table-cell"), attributes, count);
+    } else if (is(local, "annotation")) {
       annotation_ = 1;
-    } else if (inCell_ && local == "p") {
+    } else if (inCell_ && is(local, "p")) {
       if (paragraphs_++ > 0) builder_.row.units.push_back(u'\n');
       inText_ = true;
-    } else if (inText_ && local == "s") {
-      const uint64_t count = countOf(attributeValue(attributes, spaces_), 1);
-      if (count > kMaxSpaces) return fail(WorkbookProblem::BadXml);
-      builder_.row.units.insert(builder_.row.units.end(), count, u' ');
-    } else if (inText_ && local == "tab") {
+    } else if (inText_ && is(local, "s")) {
+      const uint64_t spaces = countOf(attributeValue(attributes, count, kText, "c"), 1);
+      if (spaces > kMaxSpaces) return fail(WorkbookProblem::BadXml);
+      builder_.row.units.insert(builder_.row.units.end(), spaces, u' ');
+    } else if (inText_ && is(local, "tab")) {
       builder_.row.units.push_back(u'\t');
-    } else if (inText_ && local == "line-break") {
+    } else if (inText_ && is(local, "line-break")) {
       builder_.row.units.push_back(u'\n');
     }
   }
 
-  void end(std::string_view name) override {
+  void end(const XmlName& name) override {
     if (!wanted_) return;
-    const std::string_view local = localName(name);
+    const std::string_view local = name.local;
     if (annotation_ > 0) {
-      if (local == "annotation") --annotation_;
+      if (is(local, "annotation")) --annotation_;
       return;
     }
-    if (local == "p") {
+    if (is(local, "p")) {
       inText_ = false;
-    } else if ((local == "table-cell" || local == "covered-table-cell") && inCell_) {
+    } else if ((is(local, "table-cell") || is(local, "covered-table-cell")) && inCell_) {
       endCell();
-    } else if (local == "table-row" && inRow_) {
+    } else if (is(local, "table-row") && inRow_) {
       inRow_ = false;
       endRow();
-    } else if (local == "table" && name.starts_with(kTableNs.substr(0, kTableNs.size() - 1))) {
+    } else if (is(local, "table") && name.ns == kTable) {
       wanted_ = false;
     }
   }
@@ -803,15 +849,36 @@ class TableRows final : public XmlReceiver {
     stop = true;
   }
 
-  void startCell(bool covered, const char** attributes) {
-    cellRepeat_ = countOf(attributeValue(attributes, columnsRepeated_), 1);
+  void startCell(bool covered, const XmlAttribute* attributes, std::size_t count) {
+    // The attributes a cell is read by, each the first of its name, in one pass.
+    const char* repeat = nullptr;
+    const char* formula = nullptr;
+    const char* type = nullptr;
+    const char* value = nullptr;
+    const char* date = nullptr;
+    const char* extType = nullptr;
+    const auto first = [](const char*& into, const char* value) {
+      if (into == nullptr) into = value;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+      const XmlName& n = attributes[i].name;
+      const char* v = attributes[i].value;
+      if (n.ns == kTable) {
+        if (is(n.local, "number-columns-repeated")) first(repeat, v);
+        if (is(n.local, "formula")) first(formula, v);
+      } else if (n.ns == kOffice) {
+        if (is(n.local, "value-type")) first(type, v);
+        if (is(n.local, "value")) first(value, v);
+        if (is(n.local, "date-value")) first(date, v);
+      } else if (n.ns == kCalcExt && is(n.local, "value-type")) {
+        first(extType, v);
+      }
+    }
+    cellRepeat_ = countOf(repeat, 1);
     if (cellRepeat_ == 0) cellRepeat_ = 1;
     covered_ = covered;
     paragraphs_ = 0;
     inCell_ = true;
-    const char* type = attributeValue(attributes, valueType_);
-    const char* extType = attributeValue(attributes, extValueType_);
-    const char* value = attributeValue(attributes, value_);
     kind_ = CellKind::Text;
     numberText_.clear();
     if (covered) {
@@ -819,14 +886,13 @@ class TableRows final : public XmlReceiver {
     } else if (extType != nullptr && std::strcmp(extType, "error") == 0) {
       kind_ = CellKind::Error;
     } else if (type == nullptr) {
-      if (attributeValue(attributes, formula_) != nullptr) kind_ = CellKind::NoCachedValue;
+      if (formula != nullptr) kind_ = CellKind::NoCachedValue;
     } else if (std::strcmp(type, "float") == 0 || std::strcmp(type, "currency") == 0 ||
                std::strcmp(type, "percentage") == 0) {
       if (value == nullptr || !storedNumberText(value, numberText_)) return fail(WorkbookProblem::BadXml);
       kind_ = std::strcmp(type, "percentage") == 0 ? CellKind::Percent : CellKind::Number;
     } else if (std::strcmp(type, "date") == 0 || std::strcmp(type, "time") == 0) {
       kind_ = CellKind::Date;
-      const char* date = attributeValue(attributes, dateValue_);
       if (date != nullptr) {
         numberText_ = date;
         for (char& c : numberText_) c = c == 'T' ? ' ' : c;
@@ -853,12 +919,16 @@ class TableRows final : public XmlReceiver {
       builder_.skip(cellRepeat_);
       return;
     }
+    if (cellRepeat_ == 1) {
+      builder_.placeCell(cellBegin_, kind_);
+      return;
+    }
     // A repeated cell with something in it is that many cells.
-    const std::vector<char16_t> text(units.begin() + cellBegin_, units.end());
+    repeated_.assign(units.begin() + cellBegin_, units.end());
     units.resize(cellBegin_);
     for (uint64_t i = 0; i < cellRepeat_; ++i) {
       const uint32_t begin = builder_.beginCell();
-      units.insert(units.end(), text.begin(), text.end());
+      units.insert(units.end(), repeated_.begin(), repeated_.end());
       builder_.endCell(begin, kind_);
     }
   }
@@ -893,9 +963,10 @@ class TableRows final : public XmlReceiver {
     }
   }
 
+  // The numbers of the namespaces given to XmlReceiver.
+  static constexpr int kOffice = 1, kTable = 2, kText = 3, kCalcExt = 4;
+
   RowReceiver& receiver_;
-  const std::string nameAttribute_, visibility_, columnsRepeated_, rowsRepeated_, valueType_, value_,
-      dateValue_, formula_, extValueType_, spaces_;
   RowBuilder builder_;
   std::size_t tableIndex_ = 0;
   bool wanted_ = false;
@@ -912,6 +983,7 @@ class TableRows final : public XmlReceiver {
   int paragraphs_ = 0;
   CellKind kind_ = CellKind::Text;
   std::string numberText_;
+  std::vector<char16_t> repeated_;
   uint32_t cellBegin_ = 0;
 };
 

@@ -1,31 +1,236 @@
 // The workbook's XML through expat, as its documentation advises for untrusted input: the document fed in
-// pieces, no DTD, and so no entity but the five predefined ones and character references.
+// pieces, no DTD, and so no entity but the five predefined ones and character references. Namespaces are
+// resolved here, from the declarations in scope, rather than by expat: its namespace processing hashes
+// each prefixed attribute's whole URI, a third of the time of an OpenDocument spreadsheet.
 #include "app/read/workbook_xml.h"
 
 #if defined(ZELVORA_WORKBOOKS)
 
 #include <expat.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
+
+// A name cut at its colon: false for a name that no namespace-aware reader takes (two colons, an empty
+// prefix or local part).
+// Names are short: one loop over the bytes, without a call for their length and another for the colon.
+bool splitName(const char* name, std::string_view& prefix, std::string_view& local) {
+  const char* p = name;
+  while (*p != '\0' && *p != ':') ++p;
+  if (*p == '\0') {
+    prefix = {};
+    local = std::string_view(name, static_cast<std::size_t>(p - name));
+    return true;
+  }
+  const char* start = p + 1;
+  const char* end = start;
+  while (*end != '\0' && *end != ':') ++end;
+  prefix = std::string_view(name, static_cast<std::size_t>(p - name));
+  local = std::string_view(start, static_cast<std::size_t>(end - start));
+  return *end == '\0' && !prefix.empty() && !local.empty();
+}
+
+bool same(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// The prefixes in scope, and the number of each namespace URI.
+class Namespaces {
+ public:
+  explicit Namespaces(const std::vector<std::string_view>& known) {
+    for (std::string_view uri : known) idOf(uri);
+    bindings_.push_back({"xml", idOf(kXmlNamespace)});
+  }
+
+  // The namespace a prefix stands for: 0 for the empty prefix without a default namespace, -1 for a
+  // prefix not declared.
+  int lookup(std::string_view prefix) {
+    if (prefix.empty()) return default_;
+    for (const Cached& c : cache_) {
+      if (same(c.prefix, prefix)) return c.ns;
+    }
+    int ns = -1;
+    for (std::size_t i = bindings_.size(); i-- > 0;) {
+      if (same(bindings_[i].prefix, prefix)) {
+        ns = bindings_[i].ns;
+        // The binding's own text, which stays while it is in scope, and the cache is emptied with it.
+        cache_[next_] = Cached{bindings_[i].prefix, ns};
+        next_ = (next_ + 1) % kCached;
+        break;
+      }
+    }
+    return ns;
+  }
+
+  // A declaration of `prefix` (empty for the default namespace); false where the namespaces'
+  // rules forbid it.
+  bool declare(std::string_view prefix, std::string_view uri) {
+    if (prefix == "xmlns" || uri == kXmlnsNamespace) return false;
+    if ((prefix == "xml") != (uri == kXmlNamespace)) return false;
+    // Only the default namespace may be undeclared in XML 1.0.
+    if (uri.empty() && !prefix.empty()) return false;
+    bindings_.push_back({std::string(prefix), uri.empty() ? 0 : idOf(uri)});
+    if (prefix.empty()) default_ = bindings_.back().ns;
+    clearCache();
+    return true;
+  }
+
+  std::size_t depth() const { return bindings_.size(); }
+  void leave(std::size_t depth) {
+    if (bindings_.size() == depth) return;
+    bindings_.resize(depth);
+    default_ = 0;
+    for (std::size_t i = bindings_.size(); i-- > 0;) {
+      if (bindings_[i].prefix.empty()) {
+        default_ = bindings_[i].ns;
+        break;
+      }
+    }
+    clearCache();
+  }
+
+ private:
+  struct Binding {
+    std::string prefix;
+    int ns;
+  };
+  struct Cached {
+    std::string_view prefix;
+    int ns = -1;
+  };
+  static constexpr std::size_t kCached = 4;
+
+  int idOf(std::string_view uri) {
+    const auto [at, added] = ids_.emplace(std::string(uri), static_cast<int>(ids_.size()) + 1);
+    return at->second;
+  }
+  void clearCache() {
+    // A prefix no name has: the entry never matches.
+    for (Cached& c : cache_) c = Cached{"xmlns", -1};
+  }
+
+  std::unordered_map<std::string, int> ids_;
+  std::vector<Binding> bindings_;
+  // The default namespace in scope, asked for by every name without a prefix.
+  int default_ = 0;
+  Cached cache_[kCached] = {{"xmlns", -1}, {"xmlns", -1}, {"xmlns", -1}, {"xmlns", -1}};
+  std::size_t next_ = 0;
+};
+
 struct ParserState {
+  ParserState(XML_Parser p, XmlReceiver& r) : parser(p), receiver(&r), namespaces(r.namespaces) {}
   XML_Parser parser;
   XmlReceiver* receiver;
+  Namespaces namespaces;
   bool doctype = false;
+  bool badNamespace = false;
+  // Each open element's namespace, where its local name stands in its name and how long it is, and the
+  // bindings in scope outside it. The end tag gives the same name again (the start tag's bytes may have
+  // moved by then).
+  struct Open {
+    int ns;
+    uint32_t localOffset;
+    uint32_t localSize;
+    std::size_t outside;
+  };
+  std::vector<Open> open;
+  std::vector<XmlAttribute> attributes;
+
+  void fail() {
+    badNamespace = true;
+    XML_StopParser(parser, XML_FALSE);
+  }
 };
+
+// Two attributes of one name: a and b prefixed with the same namespace. Only prefixed names can be the
+// same once resolved; expat refuses the same name written twice.
+bool repeatedName(std::vector<XmlAttribute>& attributes, std::size_t prefixed) {
+  if (prefixed < 2) return false;
+  if (prefixed <= 16) {
+    for (std::size_t i = 0; i < attributes.size(); ++i) {
+      if (attributes[i].name.ns == 0) continue;
+      for (std::size_t k = i + 1; k < attributes.size(); ++k) {
+        if (attributes[k].name.ns == attributes[i].name.ns &&
+            attributes[k].name.local == attributes[i].name.local)
+          return true;
+      }
+    }
+    return false;
+  }
+  std::vector<std::pair<int, std::string_view>> names;
+  for (const XmlAttribute& a : attributes) {
+    if (a.name.ns != 0) names.emplace_back(a.name.ns, a.name.local);
+  }
+  std::sort(names.begin(), names.end());
+  return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
   auto* state = static_cast<ParserState*>(data);
-  state->receiver->start(name, attributes);
+  if (state->badNamespace) return;
+  Namespaces& namespaces = state->namespaces;
+  const std::size_t outside = namespaces.depth();
+  // The declarations first: they hold for the element's own name and attributes.
+  std::size_t declarations = 0;
+  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+    const char* attribute = a[0];
+    if (attribute[0] != 'x' || std::strncmp(attribute, "xmlns", 5) != 0) continue;
+    if (attribute[5] == '\0') {
+      if (!namespaces.declare({}, a[1])) return state->fail();
+    } else if (attribute[5] == ':') {
+      const std::string_view prefix(attribute + 6);
+      if (prefix.empty() || prefix.find(':') != std::string_view::npos || !namespaces.declare(prefix, a[1]))
+        return state->fail();
+    } else {
+      continue;
+    }
+    ++declarations;
+  }
+  std::string_view prefix;
+  XmlName element;
+  if (!splitName(name, prefix, element.local) || prefix == "xmlns") return state->fail();
+  element.ns = namespaces.lookup(prefix);
+  if (element.ns < 0) return state->fail();
+  std::vector<XmlAttribute>& resolved = state->attributes;
+  resolved.clear();
+  std::size_t prefixed = 0;
+  for (const XML_Char** a = attributes; *a != nullptr; a += 2) {
+    XmlAttribute attribute{{}, a[1]};
+    if (!splitName(a[0], prefix, attribute.name.local)) return state->fail();
+    if (declarations > 0 && (prefix == "xmlns" || (prefix.empty() && attribute.name.local == "xmlns")))
+      continue;
+    if (!prefix.empty()) {
+      if (prefix == "xmlns") return state->fail();
+      attribute.name.ns = namespaces.lookup(prefix);
+      if (attribute.name.ns < 0) return state->fail();
+      ++prefixed;
+    }
+    resolved.push_back(attribute);
+  }
+  if (repeatedName(resolved, prefixed)) return state->fail();
+  state->open.push_back({element.ns, static_cast<uint32_t>(element.local.data() - name),
+                         static_cast<uint32_t>(element.local.size()), outside});
+  state->receiver->start(element, resolved.data(), resolved.size());
   if (state->receiver->stop) XML_StopParser(state->parser, XML_FALSE);
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
   auto* state = static_cast<ParserState*>(data);
-  state->receiver->end(name);
+  if (state->badNamespace || state->open.empty()) return;
+  const ParserState::Open element = state->open.back();
+  state->open.pop_back();
+  state->receiver->end(XmlName{element.ns, std::string_view(name + element.localOffset, element.localSize)});
+  state->namespaces.leave(element.outside);
   if (state->receiver->stop) XML_StopParser(state->parser, XML_FALSE);
 }
 
@@ -45,23 +250,10 @@ struct ParserFree {
 
 }  // namespace
 
-std::string_view localName(std::string_view name) {
-  const std::size_t space = name.rfind(' ');
-  return space == std::string_view::npos ? name : name.substr(space + 1);
-}
-
-const char* attributeValue(const char** attributes, std::string_view name) {
-  for (; *attributes != nullptr; attributes += 2) {
-    if (name == attributes[0]) return attributes[1];
-  }
-  return nullptr;
-}
-
 WorkbookProblem readXmlPart(WorkbookArchive& archive, const std::string& part, XmlReceiver& receiver) {
-  // Namespaces resolved, so a prefix chosen by the writer does not matter.
-  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreateNS("UTF-8", ' '));
+  std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate("UTF-8"));
   if (parser == nullptr) return WorkbookProblem::OutOfMemory;
-  ParserState state{parser.get(), &receiver};
+  ParserState state(parser.get(), receiver);
   XML_SetUserData(parser.get(), &state);
   XML_SetElementHandler(parser.get(), onStart, onEnd);
   XML_SetCharacterDataHandler(parser.get(), onText);
@@ -70,13 +262,13 @@ WorkbookProblem readXmlPart(WorkbookArchive& archive, const std::string& part, X
   bool malformed = false;
   const WorkbookProblem read = archive.read(part, [&](const char* bytes, std::size_t size) {
     if (XML_Parse(parser.get(), bytes, static_cast<int>(size), XML_FALSE) == XML_STATUS_OK) return true;
-    malformed = !state.doctype && !receiver.stop;
+    malformed = state.badNamespace || (!state.doctype && !receiver.stop);
     return false;
   });
   if (state.doctype) return WorkbookProblem::Doctype;
   if (malformed) return WorkbookProblem::BadXml;
   if (read != WorkbookProblem::None || receiver.stop) return read;
-  if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK) {
+  if (XML_Parse(parser.get(), "", 0, XML_TRUE) != XML_STATUS_OK || state.badNamespace) {
     return state.doctype ? WorkbookProblem::Doctype : WorkbookProblem::BadXml;
   }
   return WorkbookProblem::None;
@@ -84,12 +276,6 @@ WorkbookProblem readXmlPart(WorkbookArchive& archive, const std::string& part, X
 
 #else
 
-std::string_view localName(std::string_view name) {
-  return name;
-}
-const char* attributeValue(const char**, std::string_view) {
-  return nullptr;
-}
 WorkbookProblem readXmlPart(WorkbookArchive&, const std::string&, XmlReceiver&) {
   return WorkbookProblem::NoReader;
 }
