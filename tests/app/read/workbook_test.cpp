@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/read/workbook_lines.h"
+#include "tests/app/read/stored_zip.h"
 
 namespace {
 
@@ -141,5 +142,102 @@ TEST(WorkbookLines, NamesColumnsAsSpreadsheetsDo) {
   EXPECT_EQ(columnLetters(26), "AA");
   EXPECT_EQ(columnLetters(16383), "XFD");
 }
+
+#if defined(ZELVORA_READS_WORKBOOKS)
+// Every row of the first sheet as "number: cell|cell|...", each cell's kind after it ("t" text, "n" number).
+class RowTexts final : public RowReceiver {
+ public:
+  std::string rows;
+  bool sheet(std::size_t index, const std::string&) override { return index == 0; }
+  RowAnswer row(const WorkbookRow& row) override {
+    rows += std::to_string(row.number) + ":";
+    for (const WorkbookCell& cell : row.cells) {
+      for (uint32_t k = cell.begin; k < cell.end; ++k) rows += static_cast<char>(row.units[k]);
+      rows += cell.kind == CellKind::Number ? "(n)" : cell.kind == CellKind::Text ? "(t)" : "(?)";
+      rows += '|';
+    }
+    rows += '\n';
+    return RowAnswer::Continue;
+  }
+};
+
+std::string rowsOf(const std::vector<std::pair<std::string, std::string>>& parts) {
+  stored_zip::MemorySource source(stored_zip::archive(parts));
+  Workbook book;
+  EXPECT_EQ(book.open(source), WorkbookProblem::None);
+  RowTexts rows;
+  EXPECT_EQ(book.readRows(rows), WorkbookProblem::None);
+  return rows.rows;
+}
+
+// An OpenDocument's cells are read by what their names' prefixes are declared to mean, whatever the
+// prefixes: other prefixes, a default namespace, and one prefix declared again for one cell.
+TEST(Workbook, ReadsOpenDocumentNamesByTheirNamespaces) {
+  const std::string office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+  const std::string table = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+  const std::string text = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+  const auto content = [](const std::string& declarations, const std::string& cells) {
+    return "<o:document-content " + declarations + "><o:body><o:spreadsheet><t:table t:name=\"june\">" +
+           "<t:table-row>" + cells + "</t:table-row></t:table></o:spreadsheet></o:body></o:document-content>";
+  };
+  const std::string usual = "xmlns:o=\"" + office + "\" xmlns:t=\"" + table + "\" xmlns:x=\"" + text + "\"";
+  const std::string cells =
+      "<t:table-cell o:value-type=\"float\" o:value=\"1.50\"><x:p>1,5</x:p></t:table-cell>"
+      "<t:table-cell t:number-columns-repeated=\"2\" o:value-type=\"string\"><x:p>a<x:s x:c=\"2\"/>b</x:p>"
+      "</t:table-cell>";
+  const std::string expected = "1:1.5(n)|a  b(t)|a  b(t)|\n";
+  EXPECT_EQ(rowsOf({{"content.xml", content(usual, cells)}}), expected);
+  // The text namespace as the default one of a paragraph: its attribute c then needs its prefix.
+  const std::string defaulted =
+      "<t:table-cell o:value-type=\"float\" o:value=\"1.50\"><p xmlns=\"" + text +
+      "\">1,5</p></t:table-cell>"
+      "<t:table-cell t:number-columns-repeated=\"2\" o:value-type=\"string\"><p xmlns=\"" +
+      text + "\">a<s x:c=\"2\"/>b</p></t:table-cell>";
+  EXPECT_EQ(rowsOf({{"content.xml", content(usual, defaulted)}}), expected);
+  // The office prefix declared again to another namespace for the first cell: its type is none there,
+  // and the cell is the text it shows.
+  const std::string redeclared =
+      "<t:table-cell xmlns:o=\"urn:other\" o:value-type=\"float\" o:value=\"1.50\"><x:p>1,5</x:p>"
+      "</t:table-cell><t:table-cell o:value-type=\"float\" o:value=\"2\"><x:p>2,0</x:p></t:table-cell>";
+  EXPECT_EQ(rowsOf({{"content.xml", content(usual, redeclared)}}), "1:1,5(t)|2(n)|\n");
+  // A table element of another namespace is no sheet.
+  const std::string other = "xmlns:o=\"" + office + "\" xmlns:t=\"urn:other\" xmlns:x=\"" + text + "\"";
+  EXPECT_EQ(rowsOf({{"content.xml", content(other, cells)}}), "");
+}
+
+// A merged range's other cells are given empty, whatever the values an .xlsx keeps in them, also where
+// the range stands across the end of a piece of the inflated sheet (64 KiB).
+TEST(Workbook, EmptiesTheOtherCellsOfAMergedRangeWhereverItsElementIsCut) {
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"_rels/.rels", "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
+                          relationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
+           "\"><sheets><sheet name=\"june\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + package +
+                                         "\"><Relationship Id=\"rId1\" Type=\"" + relationships +
+                                         "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"}};
+  const std::string rows =
+      "<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>title</v></c><c r=\"B1\" t=\"str\"><v>kept</v></c>"
+      "<c r=\"C1\"><v>3</v></c></row><row r=\"2\"><c r=\"A2\"><v>4</v></c><c r=\"B2\"><v>5</v></c>"
+      "<c r=\"C2\"><v>6</v></c></row></sheetData>";
+  // A comment in the list of ranges puts its first range's element across the end of the second piece,
+  // whose bytes hold no other range.
+  const std::string head = "<worksheet xmlns=\"" + main + "\">" + rows + "<mergeCells count=\"2\"><!--";
+  const std::string merged =
+      "--><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"C1:C2\"/></mergeCells></worksheet>";
+  for (std::size_t at = 2 * 65536 - 48; at <= 2 * 65536 + 8; ++at) {
+    const std::size_t before = merged.find("<mergeCell ");
+    std::string sheet = head + std::string(at - head.size() - before, ' ') + merged;
+    ASSERT_EQ(sheet.find("<mergeCell "), at);
+    std::vector<std::pair<std::string, std::string>> workbook = parts;
+    workbook.emplace_back("xl/worksheets/sheet1.xml", sheet);
+    EXPECT_EQ(rowsOf(workbook), "1:title(t)|(t)|3(n)|\n2:4(n)|5(n)|\n") << at;
+  }
+}
+#endif
 
 }  // namespace
