@@ -116,6 +116,18 @@ bool WorkbookArchive::has(const std::string& part) const {
 }
 
 WorkbookProblem WorkbookArchive::read(const std::string& part, const PartPieces& receive) {
+  std::vector<char> piece;
+  return read(
+      part,
+      [&piece](std::size_t size) {
+        piece.resize(size);
+        return piece.data();
+      },
+      receive);
+}
+
+WorkbookProblem WorkbookArchive::read(const std::string& part, const PieceRoom& room,
+                                      const PartPieces& receive) {
   if (!has(part)) return WorkbookProblem::MissingPart;
   unzFile file = zip_->file;
   if (unzLocateFile(file, part.c_str(), 1) != UNZ_OK) return WorkbookProblem::MissingPart;
@@ -132,12 +144,17 @@ WorkbookProblem WorkbookArchive::read(const std::string& part, const PartPieces&
           kMaxWorkbookBytes - inflated_)
     return WorkbookProblem::PartTooLarge;
   if (unzOpenCurrentFile(file) != UNZ_OK) return WorkbookProblem::BadArchive;
-  std::vector<char> piece(1 << 16);
+  constexpr std::size_t kPiece = 1 << 16;
   std::uint64_t total = 0;
   WorkbookProblem problem = WorkbookProblem::None;
   bool stopped = false;
   for (;;) {
-    const int got = unzReadCurrentFile(file, piece.data(), static_cast<unsigned>(piece.size()));
+    char* const into = room(kPiece);
+    if (into == nullptr) {
+      problem = WorkbookProblem::OutOfMemory;
+      break;
+    }
+    const int got = unzReadCurrentFile(file, into, static_cast<unsigned>(kPiece));
     if (got < 0) {
       problem = got == Z_DATA_ERROR ? WorkbookProblem::BadArchive : WorkbookProblem::Truncated;
       break;
@@ -152,7 +169,7 @@ WorkbookProblem WorkbookArchive::read(const std::string& part, const PartPieces&
       problem = WorkbookProblem::PartTooLarge;
       break;
     }
-    if (!receive(piece.data(), static_cast<std::size_t>(got))) {
+    if (!receive(into, static_cast<std::size_t>(got))) {
       stopped = true;
       break;
     }
@@ -177,6 +194,9 @@ bool WorkbookArchive::has(const std::string&) const {
   return false;
 }
 WorkbookProblem WorkbookArchive::read(const std::string&, const PartPieces&) {
+  return WorkbookProblem::NoReader;
+}
+WorkbookProblem WorkbookArchive::read(const std::string&, const PieceRoom&, const PartPieces&) {
   return WorkbookProblem::NoReader;
 }
 

@@ -43,6 +43,8 @@ inline constexpr std::uint64_t kPartAllowance = std::uint64_t{1} << 20;
 
 // A part's bytes in pieces as they are inflated; the receiver answers false to read no further.
 using PartPieces = std::function<bool(const char* bytes, std::size_t size)>;
+// Where the next piece is to be inflated: room for `size` bytes, or null for none.
+using PieceRoom = std::function<char*(std::size_t size)>;
 
 class WorkbookArchive {
  public:
@@ -56,6 +58,9 @@ class WorkbookArchive {
   bool has(const std::string& part) const;
   // Inflates the part in pieces to `receive`; its CRC is checked when it is read to its end.
   WorkbookProblem read(const std::string& part, const PartPieces& receive);
+  // The same, each piece inflated where `room` says (the XML parser's own buffer, which so saves a copy);
+  // no room is OutOfMemory.
+  WorkbookProblem read(const std::string& part, const PieceRoom& room, const PartPieces& receive);
 
  private:
   struct Zip;

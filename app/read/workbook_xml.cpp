@@ -260,11 +260,17 @@ WorkbookProblem readXmlPart(WorkbookArchive& archive, const std::string& part, X
   XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
   bool malformed = false;
-  const WorkbookProblem read = archive.read(part, [&](const char* bytes, std::size_t size) {
-    if (XML_Parse(parser.get(), bytes, static_cast<int>(size), XML_FALSE) == XML_STATUS_OK) return true;
-    malformed = state.badNamespace || (!state.doctype && !receiver.stop);
-    return false;
-  });
+  // Each piece is inflated into expat's own buffer and parsed there.
+  const WorkbookProblem read = archive.read(
+      part,
+      [&](std::size_t size) {
+        return static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(size)));
+      },
+      [&](const char*, std::size_t size) {
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(size), XML_FALSE) == XML_STATUS_OK) return true;
+        malformed = state.badNamespace || (!state.doctype && !receiver.stop);
+        return false;
+      });
   if (state.doctype) return WorkbookProblem::Doctype;
   if (malformed) return WorkbookProblem::BadXml;
   if (read != WorkbookProblem::None || receiver.stop) return read;
