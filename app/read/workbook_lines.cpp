@@ -7,15 +7,20 @@
 using namespace line_scans;
 
 void WorkbookLines::read(const WorkbookRow& row, ReadLine& line) {
-  units_.clear();
   spans_.clear();
+  // Room for every unit of the cells and a ';' between them, made once: the line is never longer.
+  std::size_t room = row.cells.size();
+  for (const WorkbookCell& cell : row.cells) room += cell.end - cell.begin;
+  units_.resize(room);
+  char16_t* const first = units_.data();
+  char16_t* out = first;
   std::size_t breaks = 0;
   std::size_t breaksKept = 0;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < row.cells.size(); ++i) {
-    if (i > 0) units_.push_back(u';');
+    if (i > 0) *out++ = u';';
     const WorkbookCell cell = row.cells[i];
-    const auto start = static_cast<uint32_t>(units_.size());
+    const auto start = static_cast<uint32_t>(out - first);
     for (uint32_t k = cell.begin; k < cell.end; ++k) {
       char16_t unit = row.units[k];
       if (unit == u'\r' || unit == u'\n') {
@@ -26,9 +31,9 @@ void WorkbookLines::read(const WorkbookRow& row, ReadLine& line) {
       } else if (unit == u'"') {
         unit = u' ';
       }
-      units_.push_back(unit);
+      *out++ = unit;
     }
-    const FieldSpan span = trimmedSpan(units_.data(), start, static_cast<uint32_t>(units_.size()));
+    const FieldSpan span = trimmedSpan(first, start, static_cast<uint32_t>(out - first));
     spans_.push_back(span);
     if (span.begin != span.end) {
       kept = spans_.size();
