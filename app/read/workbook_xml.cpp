@@ -22,8 +22,8 @@ constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace
 constexpr std::string_view kXmlnsNamespace = "http://www.w3.org/2000/xmlns/";
 
 // A name cut at its colon: false for a name that no namespace-aware reader takes (two colons, an empty
-// prefix or local part).
-// Names are short: one loop over the bytes, without a call for their length and another for the colon.
+// prefix or local part). Names are short: one loop over the bytes, not a call for their length and
+// another for the colon.
 bool splitName(const char* name, std::string_view& prefix, std::string_view& local) {
   const char* p = name;
   while (*p != '\0' && *p != ':') ++p;
