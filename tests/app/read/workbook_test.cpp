@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/read/workbook_lines.h"
+#if defined(ZELVORA_READS_WORKBOOKS)
 #include "tests/app/read/stored_zip.h"
+#endif
 
 namespace {
 
