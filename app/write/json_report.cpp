@@ -38,17 +38,12 @@ const MessageCode kMessageCodes[] = {
     {message::kNulByte, "nul-byte"},
 };
 
-std::string utf8FromLatin2(const std::string& bytes) {
-  return encodedString(decodeBytes(bytes.data(), bytes.size(), "ISO-8859-2"), "UTF-8");
-}
-
 std::string utf8(const UString& text) {
   return encodedString(text, "UTF-8");
 }
 
 // The Hungarian and the English half of a catalogue message.
-json halves(const std::string& latin2) {
-  const std::string text = utf8FromLatin2(latin2);
+json halves(const std::string& text) {
   const std::size_t end = text.find('\n');
   return {{"hu", text.substr(0, end)}, {"en", end == std::string::npos ? "" : text.substr(end + 1)}};
 }

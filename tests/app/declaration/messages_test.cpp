@@ -1,4 +1,5 @@
-// The message catalogue against the same texts in UTF-8 converted by iconv, and fillPath.
+// The message catalogue against its wording, each letter one the report file's ISO-8859-2 holds (by iconv),
+// and fillPath.
 #include "app/declaration/messages.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,7 @@
 
 namespace {
 
-#ifdef ZELVORA_HAVE_ICONV
-TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
+TEST(Messages, EveryTextIsItsWordingInLettersTheReportFileHolds) {
   const struct {
     const char* stored;
     const char* utf8;
@@ -182,10 +182,35 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "Standard input (-) cannot be converted: the result is written beside the input."},
       {message::kSeeHelp, "Súgó: zelvora --help\nHelp: zelvora --help"},
       {message::kMoreEntries, "A hibajelentés további tételei: %s\nFurther entries in the error report: %s"},
+      {message::kWorkbookUnreadableHu, "A munkafüzet nem olvasható, mert "},
+      {message::kWorkbookUnreadableEn, "The workbook cannot be read because "},
+      {message::kWorkbookTruncated,
+       "csonka: a fájl vége hiányzik\nit is cut short: the end of the file is missing"},
+      {message::kWorkbookBadChecksum,
+       "egy részének ellenőrzőösszege (CRC) hibás\nthe checksum (CRC) of a part is wrong"},
+      {message::kWorkbookMissingPart, "hiányzik egy része\na part of it is missing"},
+      {message::kWorkbookUnsafePartName,
+       "egy részének neve abszolút útvonal vagy ../ elemet tartalmaz\nthe name of a part is an absolute path "
+       "or "
+       "holds ../"},
+      {message::kWorkbookPartTooLarge,
+       "egy része kibontva gyanúsan nagy (zip-bomba)\na part inflates to a suspicious size (a zip bomb)"},
+      {message::kWorkbookEncrypted, "titkosított\nit is encrypted"},
+      {message::kWorkbookBadXml, "egy része nem jól formált XML\na part of it is not well-formed XML"},
+      {message::kWorkbookDoctype,
+       "egy része DOCTYPE-deklarációt tartalmaz\na part of it holds a DOCTYPE declaration"},
+      {message::kNotAWorkbook,
+       "ez a zip-fájl nem .xlsx vagy .ods munkafüzet\nthis zip file is not an .xlsx or .ods workbook"},
+      {message::kWorkbookDamaged, "a zip-archívuma sérült\nits zip archive is damaged"},
   };
-  for (const auto& row : rows) EXPECT_EQ(std::string(row.stored), latin2(row.utf8)) << row.utf8;
-}
+  for (const auto& row : rows) {
+    EXPECT_EQ(std::string(row.stored), row.utf8);
+#ifdef ZELVORA_HAVE_ICONV
+    // The report file and the closing texts hold no '?' of the catalogue's own.
+    EXPECT_NO_THROW(latin2(row.utf8)) << row.utf8;
 #endif
+  }
+}
 
 TEST(Messages, FillPathPutsThePathInEveryPlaceholderAndNeverReadsItAsAPattern) {
   EXPECT_EQ(fillPath("a %s b %s", "x"), "a x b x");
