@@ -93,13 +93,30 @@ const char kNoSuchSheet[] =
     "The workbook has no sheet named %s; its sheets: %s";
 
 std::span<const char* const> entryTexts() {
-  static const char* const kTexts[] = {
-      kMissingFirstChapter, kBadFormCode,         kBadProviderId,         kBadYearMonth,
-      kMissingSecondChapter, kInvalidNumber,      kSemicolonInCell,       kLineBreakInItemCell,
-      kSpreadsheetError,    kMissingIdentification, kIncompleteItemLine,  kInvalidItemCode,
-      kUtf16,               kUnclearCodePage,     kInvalidByteSequence,   kNulByte,
-      kHiddenRow,           kHiddenColumn,        kDateCell,              kPercentCell,
-      kNoCachedValue,       kNoDeclarationSheet,  kSeveralDeclarationSheets, kNoSuchSheet};
+  static const char* const kTexts[] = {kMissingFirstChapter,
+                                       kBadFormCode,
+                                       kBadProviderId,
+                                       kBadYearMonth,
+                                       kMissingSecondChapter,
+                                       kInvalidNumber,
+                                       kSemicolonInCell,
+                                       kLineBreakInItemCell,
+                                       kSpreadsheetError,
+                                       kMissingIdentification,
+                                       kIncompleteItemLine,
+                                       kInvalidItemCode,
+                                       kUtf16,
+                                       kUnclearCodePage,
+                                       kInvalidByteSequence,
+                                       kNulByte,
+                                       kHiddenRow,
+                                       kHiddenColumn,
+                                       kDateCell,
+                                       kPercentCell,
+                                       kNoCachedValue,
+                                       kNoDeclarationSheet,
+                                       kSeveralDeclarationSheets,
+                                       kNoSuchSheet};
   return kTexts;
 }
 

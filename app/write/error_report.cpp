@@ -87,10 +87,7 @@ std::string reportFileText(const ReportEntry& entry) {
   appendWithCrLf(text, latin2(entry.message));
   text += "\r\n";
   if (!entry.column.empty() || !entry.cell.empty()) {
-    const std::string label =
-        entry.cell.empty()
-            ? entry.column
-            : latin2(entry.cell);
+    const std::string label = entry.cell.empty() ? entry.column : latin2(entry.cell);
     appendWithCrLf(text, cellText(label, entry.value, entry.valueCut, "ISO-8859-2"));
     text += "\r\n";
   }
