@@ -225,4 +225,23 @@ TEST(Messages, FillPathsPutsTheTwoPathsInTurn) {
   EXPECT_EQ(fillPaths("%s", "%s", "x"), "%s");
 }
 
+// What fills a message keeps only the letters the report file holds, so the terminal, the JSON and the
+// file read alike.
+TEST(Messages, InReportLettersKeepsWhatIso88592HoldsAndShowsTheRestAsQuestionMarks) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } rows[] = {
+      {"árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ", "árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ"},
+      {"Munka1, június", "Munka1, június"},
+      {"€ 5", "? 5"},
+      {"Лист1", "????1"},
+      {"日本", "??"},
+      {"a\xF0\x9F\x98\x80z", "a?z"},  // one character beyond U+FFFF, one '?'
+      {"", ""},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(inReportLetters(std::string_view(row.given)), row.shown) << row.given;
+}
+
 }  // namespace
