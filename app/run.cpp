@@ -24,7 +24,6 @@
 #include "app/write/item_section.h"
 #include "app/write/output_names.h"
 #include "app/write/result_file.h"
-#include "charset/charset.h"
 
 namespace {
 
@@ -42,8 +41,10 @@ struct InputFile {
   std::FILE* file;
 };
 
+// A path as a closing text names it: UTF-8 in the letters of the report file, the rest as '?'. The front
+// ends show the name itself where they can (`pattern` and `named`).
 std::string pathBytes(const std::filesystem::path& path) {
-  return encodedString(pathText(path), "ISO-8859-2");
+  return inReportLetters(pathText(path));
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ RunOutcome failure(const std::string& pattern, const std::filesystem::path& path
 
 namespace {
 
-// The pattern of a closing text about a workbook: the first "%s" of each half takes the sheet (ISO-8859-2),
+// The pattern of a closing text about a workbook: the first "%s" of each half takes the sheet,
 // the second stays for the file.
 std::string withSheet(std::string_view pattern, const std::string& sheet) {
   std::string text;
@@ -304,8 +305,7 @@ RunOutcome writeResults(const std::filesystem::path& input, PlacedResults& place
     case PlaceResult::Gone:
       return failure(message::kResultGone, place.name);
   }
-  const std::string sheetBytes =
-      encodedString(decodeBytes(sheet.data(), sheet.size(), "UTF-8"), "ISO-8859-2");
+  const std::string sheetBytes = inReportLetters(sheet);
   if (run.ok) {
     const std::string pattern =
         sheet.empty() ? message::kSuccess : withSheet(message::kSuccessSheet, sheetBytes);

@@ -16,8 +16,8 @@ enum class RunIcon { Information, Error };
 enum class Kept { Nothing, Output, Report };
 
 struct RunOutcome {
-  // ISO-8859-2 bytes, Hungarian first, then English; the file named in it is in ISO-8859-2 too, where a
-  // letter that code page lacks reads '?', so front ends show `pattern` with `named` instead.
+  // UTF-8, Hungarian first, then English; the file named in it holds only the letters of the report file
+  // (ISO-8859-2), the others read '?', so front ends show `pattern` with `named` instead.
   std::string closingText;
   RunIcon icon = RunIcon::Error;
   int exitStatus = 1;

@@ -1,6 +1,7 @@
 // The run of a workbook: which sheet holds the declaration, then its rows as lines through the handlers
 // that read a CSV file's lines.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -11,59 +12,43 @@
 #include "app/read/workbook.h"
 #include "app/read/workbook_lines.h"
 #include "app/run_steps.h"
-#include "charset/charset.h"
 
 namespace {
 
-// Why a workbook cannot be read, in each language.
-struct ProblemText {
-  const char* hungarian;
-  const char* english;
-};
-
-ProblemText problemText(WorkbookProblem problem) {
+// Why a workbook cannot be read: its Hungarian half, a line feed, its English half.
+const char* problemText(WorkbookProblem problem) {
   switch (problem) {
     case WorkbookProblem::Truncated:
-      return {"csonka: a f\xE1jl v\xE9ge hi\xE1nyzik", "it is cut short: the end of the file is missing"};
+      return message::kWorkbookTruncated;
     case WorkbookProblem::BadChecksum:
-      return {"egy r\xE9sz\xE9nek ellen\xF5rz\xF5\xF6sszege (CRC) hib\xE1s",
-              "the checksum (CRC) of a part is wrong"};
+      return message::kWorkbookBadChecksum;
     case WorkbookProblem::MissingPart:
-      return {"hi\xE1nyzik egy r\xE9sze", "a part of it is missing"};
+      return message::kWorkbookMissingPart;
     case WorkbookProblem::UnsafePartName:
-      return {"egy r\xE9sz\xE9nek neve abszol\xFAt \xFAtvonal vagy ../ elemet tartalmaz",
-              "the name of a part is an absolute path or holds ../"};
+      return message::kWorkbookUnsafePartName;
     case WorkbookProblem::PartTooLarge:
-      return {"egy r\xE9sze kibontva gyan\xFAsan nagy (zip-bomba)",
-              "a part inflates to a suspicious size (a zip bomb)"};
+      return message::kWorkbookPartTooLarge;
     case WorkbookProblem::Encrypted:
-      return {"titkos\xEDtott", "it is encrypted"};
+      return message::kWorkbookEncrypted;
     case WorkbookProblem::BadXml:
-      return {"egy r\xE9sze nem j\xF3l form\xE1lt XML", "a part of it is not well-formed XML"};
+      return message::kWorkbookBadXml;
     case WorkbookProblem::Doctype:
-      return {
-          "egy r\xE9sze DOCTYPE-deklar\xE1"
-          "ci\xF3t tartalmaz",
-          "a part of it holds a DOCTYPE declaration"};
+      return message::kWorkbookDoctype;
     case WorkbookProblem::NotAWorkbook:
-      return {"ez a zip-f\xE1jl nem .xlsx vagy .ods munkaf\xFCzet",
-              "this zip file is not an .xlsx or .ods workbook"};
+      return message::kNotAWorkbook;
     default:
-      return {"a zip-arch\xEDvuma s\xE9r\xFClt", "its zip archive is damaged"};
+      return message::kWorkbookDamaged;
   }
 }
 
 RunOutcome workbookFailure(WorkbookProblem problem, const std::filesystem::path& input) {
   if (problem == WorkbookProblem::OutOfMemory) return failure(message::kOutOfMemory, input);
   if (problem == WorkbookProblem::NoReader) return failure(message::kNoWorkbookReader, input);
-  const ProblemText text = problemText(problem);
-  return failure(std::string(message::kWorkbookUnreadableHu) + text.hungarian + ": %s\n" +
-                     message::kWorkbookUnreadableEn + text.english + ": %s",
+  const std::string_view text = problemText(problem);
+  const std::size_t end = text.find('\n');
+  return failure(std::string(message::kWorkbookUnreadableHu).append(text.substr(0, end)) + ": %s\n" +
+                     message::kWorkbookUnreadableEn + std::string(text.substr(end + 1)) + ": %s",
                  input);
-}
-
-std::string latin2(const std::string& utf8) {
-  return encodedString(decodeBytes(utf8.data(), utf8.size(), "UTF-8"), "ISO-8859-2");
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -182,15 +167,15 @@ RunOutcome convertWorkbook(std::FILE* in, const InputState& opened, const std::f
   probe.settle();
   if (probe.chosen == SIZE_MAX) {
     std::vector<std::string> shown;
-    for (const std::string& name : probe.names) shown.push_back(latin2(name));
+    for (const std::string& name : probe.names) shown.push_back(inReportLetters(name));
     if (!options.sheet.empty()) {
       return sheetEntry(input, placed, options,
-                        fillPaths(message::kNoSuchSheet, latin2(options.sheet), joined(shown)));
+                        fillPaths(message::kNoSuchSheet, inReportLetters(options.sheet), joined(shown)));
     }
     if (probe.declarations.empty())
       return sheetEntry(input, placed, options, fillPath(message::kNoDeclarationSheet, joined(shown)));
     std::vector<std::string> several;
-    for (const std::string& name : probe.declarations) several.push_back(latin2(name));
+    for (const std::string& name : probe.declarations) several.push_back(inReportLetters(name));
     return sheetEntry(input, placed, options, fillPath(message::kSeveralDeclarationSheets, joined(several)));
   }
   const std::string sheet = probe.names[probe.chosen];

@@ -18,6 +18,7 @@
 #include "app/read/line_reader.h"
 #include "app/read/workbook.h"
 #include "app/run.h"
+#include "charset/charset.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -201,7 +202,7 @@ std::size_t checkReport(const std::vector<std::string>& lines, bool workbook) {
                                    message::kDateCell,
                                    message::kPercentCell,
                                    message::kNoCachedValue};
-  // Messages that name something (a column's letter, sheets): the text around each "%s" as stored.
+  // Messages that name something (a column's letter, sheets): the text around each "%s".
   const char* const patterns[] = {message::kHiddenColumn, message::kNoDeclarationSheet,
                                   message::kSeveralDeclarationSheets};
   const std::string errorValue = message::kSpreadsheetError;
@@ -222,7 +223,9 @@ std::size_t checkReport(const std::vector<std::string>& lines, bool workbook) {
     FUZZ_CHECK(workbook ? line >= previous : line > previous);
     previous = line;
     FUZZ_CHECK(!lines[i + 1].empty() && lines[i + 1][0] == ' ');
-    const std::string text = lines[i + 1].substr(1) + "\n" + lines[i + 2];
+    // The report's ISO-8859-2 as the catalogue's UTF-8.
+    const std::string stored = lines[i + 1].substr(1) + "\n" + lines[i + 2];
+    const std::string text = encodedString(decodeBytes(stored.data(), stored.size(), "ISO-8859-2"), "UTF-8");
     bool known = false;
     for (const char* message : catalogue) known = known || text == message;
     for (const char* pattern : patterns) known = known || matchesPattern(text, pattern);

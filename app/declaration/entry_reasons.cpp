@@ -11,7 +11,7 @@
 
 namespace {
 
-// ISO-8859-2, Hungarian first, as the catalogue; "%s" receives the detail.
+// UTF-8, Hungarian first, as the catalogue, each letter one that ISO-8859-2 has; "%s" receives the detail.
 struct ReasonRow {
   Reason reason;
   const char* code;  // for scripts; never changes once given
@@ -21,103 +21,91 @@ struct ReasonRow {
 constexpr ReasonRow kReasons[] = {
     {Reason::None, "", ""},
     {Reason::SecondSeparator, "second-separator",
-     "m\xE1sodik tizedesjel (ezres elv\xE1laszt\xF3): hagyja el az ezres elv\xE1laszt\xF3t\n"
+     "második tizedesjel (ezres elválasztó): hagyja el az ezres elválasztót\n"
      "a second decimal separator (thousands separators): leave them out"},
     {Reason::TooManyDecimals, "too-many-decimals",
-     "7-n\xE9l t\xF6"
-     "bb sz\xE1mjegy a tizedesjel ut\xE1n: kerek\xEDtse a cell\xE1t\n"
+     "7-nél több számjegy a tizedesjel után: kerekítse a cellát\n"
      "more than 7 digits after the separator: round the cell"},
-    {Reason::TooManyDigits, "too-many-digits",
-     "18-n\xE1l t\xF6"
-     "bb sz\xE1mjegy\nmore than 18 digits"},
-    {Reason::TooLarge, "too-large", "t\xFAl nagy sz\xE1m\na number too large to hold"},
+    {Reason::TooManyDigits, "too-many-digits", "18-nál több számjegy\nmore than 18 digits"},
+    {Reason::TooLarge, "too-large", "túl nagy szám\na number too large to hold"},
     {Reason::MinusBetweenDigits, "minus-between-digits",
-     "m\xEDnuszjel sz\xE1mjegyek k\xF6z\xF6tt (d\xE1tum vagy tartom\xE1ny)\n"
+     "mínuszjel számjegyek között (dátum vagy tartomány)\n"
      "a minus sign between digits (a date or a range)"},
     {Reason::NoBreakSpace, "no-break-space",
-     "nem t\xF6r\xF5 sz\xF3k\xF6z: a t\xE1"
-     "bl\xE1zatkezel\xF5 sz\xE1mcsoportos\xEDt\xE1sa; kapcsolja ki\n"
+     "nem törő szóköz: a táblázatkezelő számcsoportosítása; kapcsolja ki\n"
      "a no-break space: digit grouping of the spreadsheet; turn it off"},
     {Reason::NarrowNoBreakSpace, "narrow-no-break-space",
-     "keskeny nem t\xF6r\xF5 sz\xF3k\xF6z: a t\xE1"
-     "bl\xE1zatkezel\xF5 sz\xE1mcsoportos\xEDt\xE1sa; kapcsolja ki\n"
+     "keskeny nem törő szóköz: a táblázatkezelő számcsoportosítása; kapcsolja ki\n"
      "a narrow no-break space: digit grouping of the spreadsheet; turn it off"},
     {Reason::PercentSign, "percent-sign",
-     "sz\xE1zal\xE9kjel (%): a cella sz\xE1zal\xE9k form\xE1tum\xFA\n"
+     "százalékjel (%): a cella százalék formátumú\n"
      "a percent sign (%): the cell is formatted as a percentage"},
     {Reason::PlusSign, "plus-sign", "pluszjel (+)\na plus sign (+)"},
     {Reason::Formula, "formula",
-     "egyenl\xF5s\xE9gjel (=): sz\xF6vegk\xE9nt mentett k\xE9plet\n"
+     "egyenlőségjel (=): szövegként mentett képlet\n"
      "an equals sign (=): a formula saved as text"},
-    {Reason::Letter, "letter", "bet\xFB: %s\na letter: %s"},
+    {Reason::Letter, "letter", "betű: %s\na letter: %s"},
     {Reason::OtherCharacter, "other-character",
-     "a sz\xE1m"
-     "ban nem \xE1llhat ilyen karakter: %s\n"
+     "a szám"
+     "ban nem állhat ilyen karakter: %s\n"
      "a character a number may not hold: %s"},
     {Reason::TotalTooLarge, "total-too-large",
-     "az \xF6sszevont sorok \xF6sszege t\xFAl nagy\nthe total of the merged lines is too large"},
-    {Reason::EmptyColumns, "empty-columns", "nincs kit\xF6ltve: %s\nnot filled in: %s"},
+     "az összevont sorok összege túl nagy\nthe total of the merged lines is too large"},
+    {Reason::EmptyColumns, "empty-columns", "nincs kitöltve: %s\nnot filled in: %s"},
     {Reason::GoodsCodeForm, "goods-code-form",
-     "a TEKOD legfeljebb 8 sz\xE1mjegy (sz\xF3k\xF6z\xF6k n\xE9lk\xFCl)\n"
+     "a TEKOD legfeljebb 8 számjegy (szóközök nélkül)\n"
      "TEKOD must be up to 8 digits (blanks aside)"},
     {Reason::TransactionCodeForm, "transaction-code-form",
-     "az UKOD 1 vagy 2 sz\xE1mjegy\nUKOD must be 1 or 2 digits"},
+     "az UKOD 1 vagy 2 számjegy\nUKOD must be 1 or 2 digits"},
     {Reason::CountryCodeForm, "country-code-form",
-     "az %s k\xE9t"
-     "bet\xFBs orsz\xE1gk\xF3"
-     "d (p\xE9ld\xE1ul DE), nem az orsz\xE1g neve\n"
+     "az %s két"
+     "betűs országkód (például DE), nem az ország neve\n"
      "%s must be a two-letter country code (DE, say), not the country's name"},
     {Reason::PartnerCodeForm, "partner-code-form",
-     "a PADO orsz\xE1gk\xF3"
-     "ddal kezd\xF5"
-     "dj\xF6n (p\xE9ld\xE1ul ATU12345678)\n"
+     "a PADO országkóddal kezdődjön (például ATU12345678)\n"
      "PADO must start with a country code (ATU12345678, say)"},
     {Reason::Date, "date",
-     "d\xE1tum: a cella d\xE1tum form\xE1tum\xFA; \xE1ll\xEDtsa Sz\xE1m form\xE1tumra, \xE9s \xEDrja be "
-     "\xFAjra a mennyis\xE9get\na date: the cell is formatted as a date; format it as a number and type the "
+     "dátum: a cella dátum formátumú; állítsa Szám formátumra, és írja be "
+     "újra a mennyiséget\na date: the cell is formatted as a date; format it as a number and type the "
      "quantity again"},
     {Reason::Currency, "currency",
-     "p\xE9nznem (%s): a cella p\xE9nznem form\xE1tum\xFA; \xE1ll\xEDtsa Sz\xE1m form\xE1tumra\na currency "
+     "pénznem (%s): a cella pénznem formátumú; állítsa Szám formátumra\na currency "
      "(%s): the cell is formatted as currency; format it as a number"},
     {Reason::AccountingNegative, "accounting-negative",
-     "z\xE1r\xF3jeles negat\xEDv sz\xE1m (k\xF6nyvel\xE9si form\xE1tum): \xEDrja \xEDgy: %s\na negative "
+     "zárójeles negatív szám (könyvelési formátum): írja így: %s\na negative "
      "number in brackets (accounting format): write it as %s"},
     {Reason::Scientific, "scientific",
-     "tudom\xE1nyos (exponenci\xE1lis) alak: \xE1ll\xEDtsa a cell\xE1t Sz\xE1m form\xE1tumra\nscientific "
+     "tudományos (exponenciális) alak: állítsa a cellát Szám formátumra\nscientific "
      "notation: format the cell as a number"},
     {Reason::Fraction, "fraction",
-     "t\xF6rt: \xEDrja tizedes t\xF6rtk\xE9nt (1 1/2 helyett 1,5)\na fraction: write it as a decimal (1,5 "
+     "tört: írja tizedes törtként (1 1/2 helyett 1,5)\na fraction: write it as a decimal (1,5 "
      "for 1 1/2)"},
     {Reason::NoBreakSpaceInText, "no-break-space-in-text",
-     "nem t\xF6r\xF5 sz\xF3k\xF6z a cell\xE1"
-     "ban: t\xF6r\xF6lje\na no-break space in the cell: delete it"},
+     "nem törő szóköz a cellában: törölje\na no-break space in the cell: delete it"},
     {Reason::OtherTableHeader, "other-table-header",
-     "az els\xF5 sor egy m\xE1sik t\xE1"
-     "bl\xE1zat fejl\xE9"
-     "ce: nem a nyilatkozat munkalapj\xE1t mentette\nthe first line is another table's header: another sheet "
+     "az első sor egy másik táblázat fejléce: nem a nyilatkozat munkalapját mentette\nthe first line is "
+     "another table's header: another sheet "
      "was saved"},
     {Reason::SpaceAlignedSave, "space-aligned-save",
-     "a sorban nincs elv\xE1laszt\xF3: sz\xF3k\xF6z\xF6kkel igaz\xEDtott ment\xE9s (.prn); mentse "
-     "CSV-k\xE9nt\nthe line has no separator: a space-aligned save (.prn); save it as CSV"},
-    {Reason::YearNot2021, "year-not-2021",
-     "a t\xE1rgy\xE9v 2021 (vagy 21) legyen\nthe year must be 2021 (or 21)"},
+     "a sorban nincs elválasztó: szóközökkel igazított mentés (.prn); mentse "
+     "CSV-ként\nthe line has no separator: a space-aligned save (.prn); save it as CSV"},
+    {Reason::YearNot2021, "year-not-2021", "a tárgyév 2021 (vagy 21) legyen\nthe year must be 2021 (or 21)"},
     {Reason::MonthOutOfRange, "month-out-of-range",
-     "a t\xE1rgyh\xF3 1 \xE9s 12 k\xF6z\xF6tti eg\xE9sz sz\xE1m legyen\nthe month must be a whole number "
+     "a tárgyhó 1 és 12 közötti egész szám legyen\nthe month must be a whole number "
      "from 1 to 12"},
     {Reason::ProviderIdForm, "tax-number-form",
-     "a t\xF6rzssz\xE1m 8 sz\xE1mjegy: az ad\xF3sz\xE1m els\xF5 8 sz\xE1mjegye, sz\xF6vegk\xE9nt\nthe tax "
+     "a törzsszám 8 számjegy: az adószám első 8 számjegye, szövegként\nthe tax "
      "number is 8 digits: the first 8 digits of the full tax number, as text"},
     {Reason::ProviderIdDiffers, "tax-numbers-differ",
      "az M003 egyezzen az M003_G-vel\nM003 must be the same as M003_G"},
     {Reason::SpreadsheetErrorValue, "spreadsheet-error-value",
-     "t\xE1"
-     "bl\xE1zatkezel\xF5-hiba\xE9rt\xE9k: jav\xEDtsa a k\xE9pletet\na spreadsheet error value: correct the "
+     "táblázatkezelő-hibaérték: javítsa a képletet\na spreadsheet error value: correct the "
      "formula"},
     {Reason::SemicolonInCell, "semicolon-in-cell",
-     "pontosvessz\xF5, amelyet a nyilatkozatf\xE1jl nem tud t\xE1rolni\na semicolon, which the declaration "
+     "pontosvessző, amelyet a nyilatkozatfájl nem tud tárolni\na semicolon, which the declaration "
      "file cannot hold"},
     {Reason::DeclarationCountDropped, "not-a-count",
-     "nem 0-n\xE1l nagyobb eg\xE9sz sz\xE1m, ez\xE9rt \xFCresen marad\nnot a whole number above 0, so it is "
+     "nem 0-nál nagyobb egész szám, ezért üresen marad\nnot a whole number above 0, so it is "
      "left empty"},
 };
 
@@ -443,8 +431,7 @@ EntryReason invalidNumberReason(const UString& value) {
 std::pair<std::string, std::string> reasonHalves(const EntryReason& reason) {
   if (reason.reason == Reason::None) return {};
   const char* pattern = kReasons[static_cast<std::size_t>(reason.reason)].text;
-  const std::string lines =
-      fillPath(encodedString(decodeBytes(pattern, "ISO-8859-2"), "UTF-8"), reason.detail);
+  const std::string lines = fillPath(pattern, reason.detail);
   const std::size_t end = lines.find('\n');
   return {lines.substr(0, end), lines.substr(end + 1)};
 }
@@ -457,10 +444,9 @@ std::string reasonTerminalText(const EntryReason& reason) {
 
 std::string reasonFileText(const EntryReason& reason) {
   if (reason.reason == Reason::None) return {};
-  // The pattern is ISO-8859-2 already: only the detail is encoded.
-  const std::string detail =
-      encodedString(decodeBytes(reason.detail.data(), reason.detail.size(), "UTF-8"), "ISO-8859-2");
-  const std::string lines = fillPath(kReasons[static_cast<std::size_t>(reason.reason)].text, detail);
+  // The report file's code page, a character it lacks (in the detail) as '?'.
+  const std::string filled = fillPath(kReasons[static_cast<std::size_t>(reason.reason)].text, reason.detail);
+  const std::string lines = encodedString(decodeBytes(filled.data(), filled.size(), "UTF-8"), "ISO-8859-2");
   const std::size_t end = lines.find('\n');
   return " Oka: " + lines.substr(0, end) + "\nReason: " + lines.substr(end + 1) + "\n";
 }

@@ -2,7 +2,6 @@
 #include "app/declaration/spreadsheet_errors.h"
 
 #include "app/declaration/messages.h"
-#include "charset/charset.h"
 
 namespace {
 
@@ -28,5 +27,5 @@ std::size_t firstSpreadsheetError(const LineFields& fields, std::size_t columns)
 }
 
 std::string spreadsheetErrorMessage(const UString& value) {
-  return fillPath(message::kSpreadsheetError, encodedString(value, "ISO-8859-2"));
+  return fillPath(message::kSpreadsheetError, inReportLetters(value));
 }

@@ -17,14 +17,12 @@
 #include "app/write/json_report.h"
 #include "app/write/output_names.h"
 #include "app/write/result_file.h"
-#include "charset/charset.h"
 #include "zelvora_version.h"
 
 namespace {
 
-// ISO-8859-2 to UTF-8, with the message box's CR LF as a terminal line end.
-std::string terminalText(const std::string& text) {
-  const std::string utf8 = encodedString(decodeBytes(text.data(), text.size(), "ISO-8859-2"), "UTF-8");
+// A catalogue text with the message box's CR LF as a terminal line end.
+std::string terminalText(const std::string& utf8) {
   std::string result;
   for (std::size_t i = 0; i < utf8.size(); ++i) {
     if (!(utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')) result += utf8[i];

@@ -22,11 +22,10 @@ namespace {
 // Room for the longest path Windows can name, so no real choice is mistaken for a cancel.
 constexpr DWORD kPathUnits = 32768;
 
-// The catalogue's texts are ISO-8859-2 bytes. Handed to MessageBoxA they would be read in the machine's ANSI
-// code page, which turns o and u with double acute into other letters on a Western Windows; decoded first,
-// they show the same letters everywhere.
+// The catalogue's texts are UTF-8. Handed to MessageBoxA they would be read in the machine's ANSI code page;
+// as UTF-16 they show the same letters everywhere.
 std::wstring wideText(std::string_view text) {
-  const UString wide = decodeBytes(text.data(), text.size(), "ISO-8859-2");
+  const UString wide = decodeBytes(text.data(), text.size(), "UTF-8");
   return std::wstring(reinterpret_cast<const wchar_t*>(wide.units()), wide.length());
 }
 
@@ -35,7 +34,7 @@ void show(const std::wstring& text, UINT icon) {
 }
 
 // A catalogue text with its "%s" filled by `first` and `second` in turn, in the paths' own characters,
-// whatever the code page: ISO-8859-2 lacks most letters outside Central Europe.
+// whatever the code page: the report file's ISO-8859-2 lacks most letters outside Central Europe.
 std::wstring filledText(std::string_view pattern, const std::wstring& first, const std::wstring& second) {
   std::wstring text;
   std::size_t start = 0;
@@ -162,11 +161,6 @@ class WaitingWindow {
 
 WaitingWindow waitingWindow;
 
-std::wstring wideFromUtf8(std::string_view text) {
-  const UString wide = decodeBytes(text.data(), text.size(), "UTF-8");
-  return std::wstring(reinterpret_cast<const wchar_t*>(wide.units()), wide.length());
-}
-
 // After errors, the report is all a user of the dialog sees: the box says how many entries it holds and
 // what the first says, and opens it on Yes with the program Windows opens a .txt file with.
 void showErrors(const RunOutcome& outcome) {
@@ -180,7 +174,7 @@ void showErrors(const RunOutcome& outcome) {
     std::size_t end = entry.find('\n');
     for (int line = 0; line < 2 && end != std::string::npos; ++line) end = entry.find('\n', end + 1);
     text += L"\n\n";
-    text += wideFromUtf8(std::string_view(entry).substr(0, end));
+    text += wideText(std::string_view(entry).substr(0, end));
   }
   text += L"\n\n";
   text += wideText(message::kOpenReport);

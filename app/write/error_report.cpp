@@ -1,4 +1,4 @@
-// Report entries rendered for the error report and for a terminal, and fillPath for the closing texts.
+// Report entries rendered for the error report and for a terminal.
 #include "app/write/error_report.h"
 
 #include <cstring>
@@ -11,12 +11,9 @@
 
 namespace {
 
-std::string utf8(const UString& text) {
-  return encodedString(text, "UTF-8");
-}
-
-std::string utf8FromLatin2(const std::string& bytes) {
-  return utf8(decodeBytes(bytes.data(), bytes.size(), "ISO-8859-2"));
+// The report file's code page, a character it lacks as '?'.
+std::string latin2(std::string_view utf8) {
+  return encodedString(decodeBytes(utf8.data(), utf8.size(), "UTF-8"), "ISO-8859-2");
 }
 
 // C0 and C1 controls and DEL become U+FFFD: escape sequences in a cell stay inert on the terminal.
@@ -87,13 +84,10 @@ std::string reportFileText(const ReportEntry& entry) {
   text += ". sor / line ";
   text += std::to_string(entry.lineNumber);
   text += "\r\n ";
-  appendWithCrLf(text, entry.message);
+  appendWithCrLf(text, latin2(entry.message));
   text += "\r\n";
   if (!entry.column.empty() || !entry.cell.empty()) {
-    const std::string label =
-        entry.cell.empty()
-            ? entry.column
-            : encodedString(decodeBytes(entry.cell.data(), entry.cell.size(), "UTF-8"), "ISO-8859-2");
+    const std::string label = entry.cell.empty() ? entry.column : latin2(entry.cell);
     appendWithCrLf(text, cellText(label, entry.value, entry.valueCut, "ISO-8859-2"));
     text += "\r\n";
   }
@@ -116,7 +110,7 @@ std::string terminalText(const ReportEntry& entry) {
     text += cellText(entry.cell.empty() ? entry.column : entry.cell, entry.value, entry.valueCut, "UTF-8");
   }
   text += "\n ";
-  text += utf8FromLatin2(entry.message);
+  text += entry.message;
   text += '\n';
   text += furtherText(entry, false);
   text += '\n';
@@ -124,25 +118,5 @@ std::string terminalText(const ReportEntry& entry) {
 }
 
 std::string terminalMoreText(uint64_t more) {
-  return utf8FromLatin2(fillPath(message::kMoreEntries, std::to_string(more))) + "\n";
-}
-
-std::string fillPath(std::string_view pattern, std::string_view path) {
-  return fillPaths(pattern, path, path);
-}
-
-std::string fillPaths(std::string_view pattern, std::string_view first, std::string_view second) {
-  std::string text;
-  text.reserve(pattern.size() + 2 * (first.size() + second.size()));
-  bool secondNext = false;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's') {
-      text += secondNext ? second : first;
-      secondNext = !secondNext;
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return text;
+  return fillPath(message::kMoreEntries, std::to_string(more)) + "\n";
 }

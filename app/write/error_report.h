@@ -26,7 +26,7 @@ struct CellProblem {
 struct ReportEntry {
   // The sheet row: a record that a quoted cell carries over several physical lines is one row.
   int32_t lineNumber = 0;
-  std::string message;  // ISO-8859-2, from the catalogue
+  std::string message;  // UTF-8, from the catalogue
   std::string column;
   UString value;  // at most kShownValueUnits units; `valueCut` when the cell was longer
   bool valueCut = false;

@@ -36,10 +36,36 @@ const MessageCode kMessageCodes[] = {
     {message::kUtf16, "utf-16-file"},
     {message::kInvalidByteSequence, "invalid-byte-sequence"},
     {message::kNulByte, "nul-byte"},
+    {message::kSpreadsheetError, "spreadsheet-error-value"},
+    {message::kUnclearCodePage, "unclear-code-page"},
+    {message::kHiddenRow, "hidden-row"},
+    {message::kHiddenColumn, "hidden-column"},
+    {message::kDateCell, "date-cell"},
+    {message::kPercentCell, "percent-cell"},
+    {message::kNoCachedValue, "formula-without-value"},
+    {message::kNoDeclarationSheet, "no-declaration-sheet"},
+    {message::kSeveralDeclarationSheets, "several-declaration-sheets"},
+    {message::kNoSuchSheet, "no-such-sheet"},
 };
 
-std::string utf8FromLatin2(const std::string& bytes) {
-  return encodedString(decodeBytes(bytes.data(), bytes.size(), "ISO-8859-2"), "UTF-8");
+// Whether `message` is `pattern` with each "%s" filled by some text: its pieces between them in order,
+// the first at the start and the last at the end.
+bool filledFrom(std::string_view message, std::string_view pattern) {
+  std::size_t hole = pattern.find("%s");
+  if (hole == std::string_view::npos) return message == pattern;
+  if (!message.starts_with(pattern.substr(0, hole))) return false;
+  std::size_t at = hole;
+  for (;;) {
+    const std::size_t from = hole + 2;
+    hole = pattern.find("%s", from);
+    const std::string_view piece = pattern.substr(from, hole == std::string_view::npos ? hole : hole - from);
+    if (hole == std::string_view::npos) {
+      return message.size() >= at + piece.size() && message.ends_with(piece);
+    }
+    const std::size_t found = message.find(piece, at);
+    if (found == std::string_view::npos) return false;
+    at = found + piece.size();
+  }
 }
 
 std::string utf8(const UString& text) {
@@ -47,8 +73,7 @@ std::string utf8(const UString& text) {
 }
 
 // The Hungarian and the English half of a catalogue message.
-json halves(const std::string& latin2) {
-  const std::string text = utf8FromLatin2(latin2);
+json halves(const std::string& text) {
   const std::size_t end = text.find('\n');
   return {{"hu", text.substr(0, end)}, {"en", end == std::string::npos ? "" : text.substr(end + 1)}};
 }
@@ -91,11 +116,8 @@ json emptyAsNull(const std::string& text) {
 
 const char* messageCode(const std::string& message) {
   for (const MessageCode& known : kMessageCodes) {
-    if (message == known.text) return known.code;
+    if (filledFrom(message, known.text)) return known.code;
   }
-  // The one message with a value in it: its text up to the value.
-  const std::string_view pattern = message::kSpreadsheetError;
-  if (message.starts_with(pattern.substr(0, pattern.find("%s")))) return "spreadsheet-error-value";
   return "other";
 }
 

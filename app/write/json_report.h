@@ -22,8 +22,8 @@ struct JsonRun {
   std::vector<ReportEntry> entries;
 };
 
-// The stable name of a catalogue message for scripts ("invalid-number"); "other" for a text that is not
-// in the catalogue.
+// The stable name of a catalogue message for scripts ("invalid-number"), whatever fills its "%s"; "other"
+// for a text that is not in the catalogue.
 const char* messageCode(const std::string& message);
 
 // One file as a JSON object, compact, ending without a line end.

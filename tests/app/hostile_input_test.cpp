@@ -10,6 +10,7 @@
 #include "app/declaration/messages.h"
 #include "app/run.h"
 #include "run_support.h"
+#include "tests/app/latin2.h"
 
 namespace {
 
@@ -21,9 +22,10 @@ const std::string kSections2012 =
     "{fejezet;sorrend}\r\n1;1\r\n\r\n";
 const std::string kFtaHeader = "{T_SORSZ;TEKOD;UKOD;FTA;SZAORSZ;KGM;KIEGME;SZAOSSZ;STAERT}\r\n";
 
+// The message as the report file holds it, in ISO-8859-2.
 std::string entry(int line, const std::string& message) {
   std::string text = std::to_string(line) + ". sor / line " + std::to_string(line) + "\r\n ";
-  for (char c : message) {
+  for (char c : latin2OrQuestionMark(message)) {
     if (c == '\n') text += '\r';
     text += c;
   }

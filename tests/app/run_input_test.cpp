@@ -108,7 +108,7 @@ TEST(Run, ExcelDosAndMacSavesReadAsTheSheetShows) {
   const std::string unclear = std::string(message::kUnclearCodePage);
   const Case cases[] = {
       {"excel-msdos-cp852.csv", dosOpening + "2;4819100;11;IT;HU;75,25;;310;315;#HI\xB5NYZIK\r\n", false,
-       entry(5, spreadsheetError("#HI\xC1NYZIK"), cell("PADO", "#HIÁNYZIK"))},
+       entry(5, spreadsheetError("#HIÁNYZIK"), cell("PADO", "#HIÁNYZIK"))},
       {"excel-msdos-cp852.csv without the failed lookup",
        dosOpening + "2;4819100;11;IT;HU;75,25;;310;315\r\n", true,
        sections("2012;87654321;87654321;21;03;Nagy B\xE9la;p\xE9nz\xFCgyi vezet\xF5;;;Sz\xF5ke Zolt\xE1n;"

@@ -50,12 +50,12 @@ TEST(Run, NoIncompleteOrGarbledDeclarationIsASuccess) {
            entry(8, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"an error value as the first field is not a comment",
        kOpening2012 + "#HI\xC3\x81NYZIK;8471300;11;DE;CN;5\r\n#N/A\r\n#n/a;1;1;DE;CN;x\r\n", false,
-       entry(4, spreadsheetError("#HI\xC1NYZIK"), cell("T_SORSZ", "#HIÁNYZIK"))},
+       entry(4, spreadsheetError("#HIÁNYZIK"), cell("T_SORSZ", "#HIÁNYZIK"))},
       {"an error value as the goods code, as a quantity, and beyond the read columns",
        kOpening2010 + "1;#HI\xC3\x81NYZIK;11;DE;CN;5\r\n2;1;1;DE;CN;5;#DIV/0!;Err:502\r\n"
                       "3;1;1;DE;CN;5;;;;DE1;#REF!\r\n4;1;1;DE;CN;5;;;;#N/A\r\n5;1;1;DE;CN;Err:50\r\n",
        false,
-       entry(4, spreadsheetError("#HI\xC1NYZIK"), cell("TEKOD", "#HIÁNYZIK")) +
+       entry(4, spreadsheetError("#HIÁNYZIK"), cell("TEKOD", "#HIÁNYZIK")) +
            entry(5, spreadsheetError("#DIV/0!"), cell("KIEGME", "#DIV/0!")) +
            entry(7, spreadsheetError("#N/A"), cell("PADO", "#N/A")) +
            entry(8, kInvalidNumber, cell("KGM", "Err:50") + letter("E"))},
@@ -63,7 +63,7 @@ TEST(Run, NoIncompleteOrGarbledDeclarationIsASuccess) {
        entry(4, spreadsheetError("#VALUE!"), cell("KGM", "#VALUE!"))},
       {"an error value in the identification line; the reading goes on",
        "0;1\r\n2010;12345678;12345678;2021;6;#N\xC3\x89V?\r\n1;1\r\n1;1;1;DE;CN;x\r\n", false,
-       entry(2, spreadsheetError("#N\xC9V?"), cell("JHNEV", "#NÉV?")) +
+       entry(2, spreadsheetError("#NÉV?"), cell("JHNEV", "#NÉV?")) +
            entry(4, kInvalidNumber, cell("KGM", "x") + letter("x"))},
       {"a bad identifier and an error value in one entry",
        "0;1\r\n2010;1234567;12345678;2021;6;#N/A\r\n1;1\r\n", false,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -80,21 +81,28 @@ TEST(Run, Utf8WithAndWithoutMarkAndIso88592GiveTheSameIso88592Output) {
   for (const auto& row : rows) expectRun({row.name, row.input, true, latin2(expected)});
 }
 
-TEST(Run, ClosingTextsNameTheKeptFileInIso88592) {
+// The closing text names the kept file in the letters of the report file, one that ISO-8859-2 lacks as
+// '?' (the front ends show `named`, the name itself).
+TEST(Run, ClosingTextsNameTheKeptFileInTheLettersOfTheReportFile) {
   ScratchFolder folder;
-  std::filesystem::create_directories(folder.path() / "árvíztűrő");
-  const std::filesystem::path input = folder.path() / "árvíztűrő" / "június.csv";
+  std::filesystem::create_directories(folder.path() / "árvíztűrő €");
+  const std::filesystem::path input = folder.path() / "árvíztűrő €" / "június.csv";
   writeBytes(input, "0;1\r\n2012;12345678;12345678;2021;3\r\n1;1\r\n");
+  const auto shown = [](const std::filesystem::path& path) {
+    const std::string text = path.string();
+    const std::size_t euro = text.find("€");
+    return text.substr(0, euro) + "?" + text.substr(euro + std::strlen("€"));
+  };
   const Converted ok = convertFile(input);
-  const std::string outputPath = latin2(ok.outputPath.string());
-  EXPECT_EQ(ok.outcome.closingText, latin2("A feldolgozás sikeres, az eredmény: ") + outputPath +
-                                        "\nProcessing successful, result in " + outputPath);
+  EXPECT_EQ(ok.outcome.closingText, "A feldolgozás sikeres, az eredmény: " + shown(ok.outputPath) +
+                                        "\nProcessing successful, result in " + shown(ok.outputPath));
+  EXPECT_EQ(ok.outcome.named, ok.outputPath);
   std::filesystem::remove(ok.outputPath);
   writeBytes(input, "x\r\n");
   const Converted failed = convertFile(input);
-  const std::string errorPath = latin2(failed.errorPath.string());
-  EXPECT_EQ(failed.outcome.closingText, latin2("A feldolgozás során hibákat találtunk, lásd: ") + errorPath +
-                                            "\nErrors found during processing, see: " + errorPath);
+  EXPECT_EQ(failed.outcome.closingText,
+            "A feldolgozás során hibákat találtunk, lásd: " + shown(failed.errorPath) +
+                "\nErrors found during processing, see: " + shown(failed.errorPath));
 }
 #endif
 

@@ -31,7 +31,7 @@ TEST(Workbooks, ConvertAsTheCsvFileTheyWereSavedFrom) {
     expectOnlyKept(result, true, expected);
     EXPECT_EQ(result.outputPath.filename(), "arrivals-2010-output.csv");
     EXPECT_EQ(result.outcome.pattern,
-              "A feldolgoz\xE1s sikeres (munkalap: june), az eredm\xE9ny: %s\n"
+              "A feldolgozás sikeres (munkalap: june), az eredmény: %s\n"
               "Processing successful (sheet: june), result in %s");
   }
 }

@@ -1,4 +1,5 @@
-// The message catalogue against the same texts in UTF-8 converted by iconv, and fillPath.
+// The message catalogue against its wording, each letter one the report file's ISO-8859-2 holds (by iconv),
+// and fillPath.
 #include "app/declaration/messages.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,7 @@
 
 namespace {
 
-#ifdef ZELVORA_HAVE_ICONV
-TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
+TEST(Messages, EveryTextIsItsWordingInLettersTheReportFileHolds) {
   const struct {
     const char* stored;
     const char* utf8;
@@ -107,24 +107,24 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "Használat: zelvora [KAPCSOLÓ]... FÁJL...\n"
        "Minden FÁJL egy nyilatkozat munkafüzetben (.xlsx, .ods) vagy CSV-ben; mellé kerül a -output.csv vagy "
        "a -error.txt fájl.\n"
-       "  -q, --quiet    hibák után csak a záró szöveget írja ki, a hibajelentés tételeit nem\n"
-       "      --json     az eredmény egy JSON-dokumentumként a szabványos kimenetre, a záró szövegek a\n"
-       "                 szabványos hibakimenetre\n"
-       "  --sheet NÉV    munkafüzetből ezt a munkalapot olvassa\n"
-       "  -h, --help     ez a súgó\n"
-       "  -V, --version  a program neve és változata\n"
-       "  --             a további argumentumok fájlnevek, akkor is, ha kötőjellel kezdődnek\n"
+       "  -q, --quiet       hibák után csak a záró szöveget írja ki, a hibajelentés tételeit nem\n"
+       "      --json        az eredmény egy JSON-dokumentumként a szabványos kimenetre, a záró szövegek a\n"
+       "                    szabványos hibakimenetre\n"
+       "      --sheet NÉV   munkafüzetből ezt a munkalapot olvassa\n"
+       "  -h, --help        ez a súgó\n"
+       "  -V, --version     a program neve és változata\n"
+       "      --            a további argumentumok fájlnevek, akkor is, ha kötőjellel kezdődnek\n"
        "Kilépési érték: 0, ha minden FÁJL átalakult; 1, ha valamelyik nem; 2 hibás parancssor esetén.\n"
        "Usage: zelvora [OPTION]... FILE...\n"
        "Each FILE is a declaration in a workbook (.xlsx, .ods) or exported as CSV; its -output.csv or "
        "-error.txt file is written beside it.\n"
-       "  -q, --quiet    after errors, show only the closing text, not the entries of the error report\n"
-       "      --json     the result as one JSON document on standard output, the closing texts on standard\n"
-       "                 error\n"
-       "  --sheet NAME   read this sheet of a workbook\n"
-       "  -h, --help     show this help\n"
-       "  -V, --version  show the program's name and version\n"
-       "  --             take every further argument as a file name, even one that starts with '-'\n"
+       "  -q, --quiet       after errors, show only the closing text, not the entries of the error report\n"
+       "      --json        the result as one JSON document on standard output, the closing texts on\n"
+       "                    standard error\n"
+       "      --sheet NAME  read this sheet of a workbook\n"
+       "  -h, --help        show this help\n"
+       "  -V, --version     show the program's name and version\n"
+       "      --            take every further argument as a file name, even one that starts with '-'\n"
        "Exit status: 0 when every FILE converted, 1 when any did not, 2 for a wrong command line."},
       {message::kMissingSheetName,
        "A(z) %s kapcsoló után a munkalap neve kell\nThe option %s needs the name of a sheet"},
@@ -182,10 +182,35 @@ TEST(Messages, EveryTextIsTheIso88592FormOfItsUtf8Wording) {
        "Standard input (-) cannot be converted: the result is written beside the input."},
       {message::kSeeHelp, "Súgó: zelvora --help\nHelp: zelvora --help"},
       {message::kMoreEntries, "A hibajelentés további tételei: %s\nFurther entries in the error report: %s"},
+      {message::kWorkbookUnreadableHu, "A munkafüzet nem olvasható, mert "},
+      {message::kWorkbookUnreadableEn, "The workbook cannot be read because "},
+      {message::kWorkbookTruncated,
+       "csonka: a fájl vége hiányzik\nit is cut short: the end of the file is missing"},
+      {message::kWorkbookBadChecksum,
+       "egy részének ellenőrzőösszege (CRC) hibás\nthe checksum (CRC) of a part is wrong"},
+      {message::kWorkbookMissingPart, "hiányzik egy része\na part of it is missing"},
+      {message::kWorkbookUnsafePartName,
+       "egy részének neve abszolút útvonal vagy ../ elemet tartalmaz\nthe name of a part is an absolute path "
+       "or "
+       "holds ../"},
+      {message::kWorkbookPartTooLarge,
+       "egy része kibontva gyanúsan nagy (zip-bomba)\na part inflates to a suspicious size (a zip bomb)"},
+      {message::kWorkbookEncrypted, "titkosított\nit is encrypted"},
+      {message::kWorkbookBadXml, "egy része nem jól formált XML\na part of it is not well-formed XML"},
+      {message::kWorkbookDoctype,
+       "egy része DOCTYPE-deklarációt tartalmaz\na part of it holds a DOCTYPE declaration"},
+      {message::kNotAWorkbook,
+       "ez a zip-fájl nem .xlsx vagy .ods munkafüzet\nthis zip file is not an .xlsx or .ods workbook"},
+      {message::kWorkbookDamaged, "a zip-archívuma sérült\nits zip archive is damaged"},
   };
-  for (const auto& row : rows) EXPECT_EQ(std::string(row.stored), latin2(row.utf8)) << row.utf8;
-}
+  for (const auto& row : rows) {
+    EXPECT_EQ(std::string(row.stored), row.utf8);
+#ifdef ZELVORA_HAVE_ICONV
+    // The report file and the closing texts hold no '?' of the catalogue's own.
+    EXPECT_NO_THROW(latin2(row.utf8)) << row.utf8;
 #endif
+  }
+}
 
 TEST(Messages, FillPathPutsThePathInEveryPlaceholderAndNeverReadsItAsAPattern) {
   EXPECT_EQ(fillPath("a %s b %s", "x"), "a x b x");
@@ -198,6 +223,25 @@ TEST(Messages, FillPathPutsThePathInEveryPlaceholderAndNeverReadsItAsAPattern) {
 TEST(Messages, FillPathsPutsTheTwoPathsInTurn) {
   EXPECT_EQ(fillPaths("%s and %s; %s und %s", "a.csv", "a.txt"), "a.csv and a.txt; a.csv und a.txt");
   EXPECT_EQ(fillPaths("%s", "%s", "x"), "%s");
+}
+
+// What fills a message keeps only the letters the report file holds, so the terminal, the JSON and the
+// file read alike.
+TEST(Messages, InReportLettersKeepsWhatIso88592HoldsAndShowsTheRestAsQuestionMarks) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } rows[] = {
+      {"árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ", "árvíztűrő tükörfúrógép ÁRVÍZTŰRŐ"},
+      {"Munka1, június", "Munka1, június"},
+      {"€ 5", "? 5"},
+      {"Лист1", "????1"},
+      {"日本", "??"},
+      {"a\xF0\x9F\x98\x80z", "a?z"},  // one character beyond U+FFFF, one '?'
+      {"", ""},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(inReportLetters(std::string_view(row.given)), row.shown) << row.given;
 }
 
 }  // namespace

@@ -2,15 +2,22 @@
 // closing texts on standard error alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/declaration/entry_reasons.h"
 #include "app/declaration/messages.h"
 #include "app/write/json_report.h"
 #include "tests/app/front/program_support.h"
 #include "tests/app/run_support.h"
+#include "tests/source_dir.h"
 
 namespace {
 
@@ -69,18 +76,80 @@ void expectMatches(const json& value, const json& schema, const std::string& at)
   }
 }
 
-TEST(Json, EveryMessageAndReasonHasItsOwnStableCode) {
+// Every text an entry may say, with the code scripts match on: a code once given never changes. A text
+// is found with anything in its "%s" (a sheet's name may hold a comma, a colon or a "%s" of its own).
+TEST(Json, EveryEntryMessageHasItsOwnStableCode) {
+  const struct {
+    const char* text;
+    const char* code;
+  } rows[] = {
+      {message::kMissingFirstChapter, "missing-first-chapter"},
+      {message::kBadFormCode, "bad-form-code"},
+      {message::kBadProviderId, "bad-tax-number"},
+      {message::kBadYearMonth, "bad-year-or-month"},
+      {message::kMissingSecondChapter, "missing-second-chapter"},
+      {message::kInvalidNumber, "invalid-number"},
+      {message::kSemicolonInCell, "semicolon-in-cell"},
+      {message::kLineBreakInItemCell, "line-break-in-item-cell"},
+      {message::kSpreadsheetError, "spreadsheet-error-value"},
+      {message::kMissingIdentification, "missing-identification-line"},
+      {message::kIncompleteItemLine, "incomplete-item-line"},
+      {message::kInvalidItemCode, "invalid-item-code"},
+      {message::kUtf16, "utf-16-file"},
+      {message::kUnclearCodePage, "unclear-code-page"},
+      {message::kInvalidByteSequence, "invalid-byte-sequence"},
+      {message::kNulByte, "nul-byte"},
+      {message::kHiddenRow, "hidden-row"},
+      {message::kHiddenColumn, "hidden-column"},
+      {message::kDateCell, "date-cell"},
+      {message::kPercentCell, "percent-cell"},
+      {message::kNoCachedValue, "formula-without-value"},
+      {message::kNoDeclarationSheet, "no-declaration-sheet"},
+      {message::kSeveralDeclarationSheets, "several-declaration-sheets"},
+      {message::kNoSuchSheet, "no-such-sheet"},
+  };
   std::set<std::string> codes;
-  for (const char* text :
-       {message::kMissingFirstChapter, message::kBadFormCode, message::kBadProviderId, message::kBadYearMonth,
-        message::kMissingSecondChapter, message::kInvalidNumber, message::kSemicolonInCell,
-        message::kLineBreakInItemCell, message::kMissingIdentification, message::kIncompleteItemLine,
-        message::kInvalidItemCode, message::kUtf16, message::kInvalidByteSequence, message::kNulByte}) {
-    EXPECT_TRUE(codes.insert(messageCode(text)).second) << messageCode(text);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text);
+    for (const std::string& filled :
+         {fillPaths(row.text, "C", "D"), fillPaths(row.text, "június", "Munka1, Lap 2"),
+          fillPaths(row.text, "", "%s: ;\n"), std::string(row.text)}) {
+      EXPECT_STREQ(messageCode(filled), row.code) << filled;
+    }
+    EXPECT_TRUE(codes.insert(row.code).second) << row.code;
+    // Lowercase words joined by hyphens, as the earlier codes.
+    EXPECT_TRUE(std::all_of(row.code, row.code + std::strlen(row.code), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+    })) << row.code;
   }
-  EXPECT_STREQ(messageCode(fillPath(message::kSpreadsheetError, "#N/A")), "spreadsheet-error-value");
-  EXPECT_STREQ(messageCode("not in the catalogue"), "other");
   EXPECT_FALSE(codes.contains("other"));
+  EXPECT_STREQ(messageCode("not in the catalogue"), "other");
+  EXPECT_STREQ(messageCode(fillPath(message::kHiddenColumn, "C").substr(1)), "other");
+
+  // A text added to the catalogue's entries fails here until it has its row, and so its code.
+  for (const char* text : message::entryTexts()) {
+    EXPECT_TRUE(std::any_of(std::begin(rows), std::end(rows), [&](const auto& row) {
+      return row.text == text;
+    })) << text;
+  }
+  // Every entry text the header declares is among entryTexts(), which the run and the fuzzer take as the
+  // catalogue of the report.
+  std::ifstream header(test_files::sourceDir() / "app" / "declaration" / "messages.h");
+  ASSERT_TRUE(header.good());
+  const std::regex declared(R"(^extern const char (k\w+)\[\];)");
+  std::vector<std::string> names;
+  bool inEntries = false;
+  for (std::string line; std::getline(header, line);) {
+    if (line.starts_with("// Error report entries.")) inEntries = true;
+    if (line.find("entryTexts()") != std::string::npos) inEntries = false;
+    std::smatch match;
+    if (inEntries && std::regex_search(line, match, declared)) names.push_back(match[1]);
+  }
+  EXPECT_EQ(names.size(), message::entryTexts().size()) << testing::PrintToString(names);
+  EXPECT_EQ(std::size(rows), message::entryTexts().size());
+}
+
+TEST(Json, EveryReasonHasItsOwnStableCode) {
   std::set<std::string> reasons;
   for (int reason = 1; reason <= static_cast<int>(Reason::DeclarationCountDropped); ++reason) {
     const std::string code = reasonCode(static_cast<Reason>(reason));

@@ -103,7 +103,8 @@ TEST(Program, TheHelpIsTheSameForBothSpellingsAndNamesEveryOption) {
   const Ran longForm = runProgram(folder, "--help");
   const Ran shortForm = runProgram(folder, "-h");
   EXPECT_EQ(longForm.out, shortForm.out);
-  for (const char* option : {"-q, --quiet", "-h, --help", "-V, --version", "  -- "}) {
+  for (const char* option :
+       {"-q, --quiet", "      --json ", "      --sheet NAME ", "-h, --help", "-V, --version", "  -- "}) {
     EXPECT_NE(longForm.out.find(option), std::string::npos) << option;
   }
 }

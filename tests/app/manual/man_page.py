@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Renders the manual page with `man -l` and checks that its OPTIONS section names every option that
-`zelvora --help` lists, and that groff has no warning about the page. Skips where man is missing, except
+"""Checks that every option line of `zelvora --help`, in both languages, is laid out alike; renders the
+manual page with `man -l` and checks that its OPTIONS section names every option that `zelvora --help`
+lists, and that groff has no warning about the page. The page's part skips where man is missing, except
 under CI=true.
 
 usage: man_page.py ZELVORA PAGE"""
@@ -16,9 +17,55 @@ SKIPPED = 77  # ctest's SKIP_RETURN_CODE for this test
 OPTION = re.compile(r"(?<![\w-])(--?[A-Za-z][\w-]*|--)(?![\w-])")
 
 
-def help_options(zelvora):
+# The layout of an option line: a short option with its long one at column 2 ("  -q, --quiet"), a long
+# one alone at column 6 ("      --json", "      --sheet NAME", "      --"), the description from one column
+# on, a longer description wrapped at WIDTH and continued at that column.
+SHORT_AND_LONG = re.compile(r"^  -[A-Za-z], --[a-z][a-z-]*(?: [A-ZÁÉÍÓÖŐÚÜŰ]+)?$")
+LONG_ALONE = re.compile(r"^      --(?:[a-z][a-z-]*(?: [A-ZÁÉÍÓÖŐÚÜŰ]+)?)?$")
+WIDTH = 100
+
+
+def help_text(zelvora):
+    return subprocess.run([zelvora, "--help"], capture_output=True, check=True).stdout.decode("utf-8")
+
+
+def layout_problems(text):
+    """What is out of line among the option lines of --help (and their continuation lines)."""
+    problems = []
+    column = None
+    previous_was_option = False
+    for line in text.splitlines():
+        if len(line) > WIDTH and (line.startswith(" ") or previous_was_option):
+            problems.append(f"longer than {WIDTH} columns: {line!r}")
+        if not line.startswith(" "):
+            previous_was_option = False
+            continue
+        if line.lstrip().startswith("-"):
+            gap = re.search(r"\S {2,}(?=\S)", line)
+            if gap is None:
+                problems.append(f"no description two blanks after the option: {line!r}")
+                continue
+            option, start = line[: gap.start() + 1], gap.end()
+            if not (SHORT_AND_LONG.match(option) or LONG_ALONE.match(option)):
+                problems.append(f"not at column 2 as '-x, --long' nor at column 6 as '--long': {line!r}")
+            if column is None:
+                column = start
+            elif start != column:
+                problems.append(f"description at column {start}, not {column}: {line!r}")
+            previous_was_option = True
+        elif previous_was_option:
+            indent = len(line) - len(line.lstrip(" "))
+            if indent != column:
+                problems.append(f"continued at column {indent}, not {column}: {line!r}")
+        else:
+            problems.append(f"an indented line that belongs to no option: {line!r}")
+    if column is None:
+        problems.append("no option lines")
+    return problems
+
+
+def help_options(text):
     """The options in the first column of --help's lines that start with an indented "-"."""
-    text = subprocess.run([zelvora, "--help"], capture_output=True, check=True).stdout.decode("utf-8")
     options = set()
     for line in text.splitlines():
         if re.match(r"^\s+-", line):
@@ -55,24 +102,29 @@ def main():
         print(__doc__)
         return 2
     zelvora, page = sys.argv[1], sys.argv[2]
+    text = help_text(zelvora)
+    problems = layout_problems(text)
+    if problems:
+        print("FAIL: --help's option lines are not laid out alike:\n" + "\n".join(problems))
+        return 1
     if shutil.which("man") is None:
         if os.environ.get("CI") == "true":
             print("FAIL: man (man-db) is missing, and CI must run this test")
             return 1
         print("SKIPPED: man (man-db) is not installed")
         return SKIPPED
-    options = help_options(zelvora)
+    options = help_options(text)
     if not {"-h", "--help"} <= options:
         print(f"FAIL: --help lists no -h/--help of its own; read {sorted(options)}")
         return 1
-    text, _ = rendered(page, warnings=False)
-    documented = set(OPTION.findall(section(text, "OPTIONS")))
+    page_text, _ = rendered(page, warnings=False)
+    documented = set(OPTION.findall(section(page_text, "OPTIONS")))
     missing = sorted(options - documented)
     if missing:
         print(f"FAIL: OPTIONS of {page} does not name {missing}, which --help lists")
         return 1
     for heading in ("SYNOPSIS", "EXIT STATUS", "FILES", "EXAMPLES"):
-        if not section(text, heading).strip():
+        if not section(page_text, heading).strip():
             print(f"FAIL: {page} has no {heading}")
             return 1
     _, complaints = rendered(page, warnings=True)

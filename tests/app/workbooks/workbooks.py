@@ -6,6 +6,7 @@ made from a save by rewriting its zip archive. Skips where soffice or ssconvert 
 CI=true.
 
 usage: workbooks.py ZELVORA"""
+import json
 import os
 import shutil
 import subprocess
@@ -360,6 +361,13 @@ def main():
         else:
             ok = got == expected and status == (0 if expected[0] == "output" else 1)
             detail = got[1].decode("iso-8859-2") if got[1] else got[0]
+            if ok and expected[0] == "error":
+                # Every entry has a code of its own for scripts, in the JSON of the same run.
+                _, document, _ = run(zelvora, path, "--json", *options)
+                others = [entry["message"]["en"] for run_ in json.loads(document) for entry in run_["entries"]
+                          if entry["code"] == "other"]
+                if others:
+                    ok, detail = False, "entries whose JSON code is other: " + "; ".join(others)
         if ok:
             print(f"ok {label}")
         else:
