@@ -8,88 +8,12 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "app/read/workbook.h"
 #include "app/read/workbook_lines.h"
 #include "fuzz/fuzz_support.h"
+#include "tests/app/read/stored_zip.h"
 
 namespace {
-
-class MemorySource final : public ArchiveSource {
- public:
-  explicit MemorySource(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::uint64_t size() const override { return bytes_.size(); }
-  std::size_t readAt(std::uint64_t offset, char* into, std::size_t size) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
-    std::memcpy(into, bytes_.data() + offset, count);
-    return count;
-  }
-
- private:
-  std::string bytes_;
-};
-
-void put16(std::string& out, uint32_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8 & 0xFF);
-}
-void put32(std::string& out, uint32_t value) {
-  put16(out, value & 0xFFFF);
-  put16(out, value >> 16);
-}
-
-// A zip archive of stored (not deflated) parts.
-std::string storedZip(const std::vector<std::pair<std::string, std::string>>& parts) {
-  std::string archive;
-  std::string directory;
-  for (const auto& [name, data] : parts) {
-    const auto crc = static_cast<uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-    const auto offset = static_cast<uint32_t>(archive.size());
-    put32(archive, 0x04034B50);
-    put16(archive, 20);
-    put16(archive, 0);
-    put16(archive, 0);  // stored
-    put32(archive, 0);
-    put32(archive, crc);
-    put32(archive, static_cast<uint32_t>(data.size()));
-    put32(archive, static_cast<uint32_t>(data.size()));
-    put16(archive, static_cast<uint32_t>(name.size()));
-    put16(archive, 0);
-    archive += name;
-    archive += data;
-    put32(directory, 0x02014B50);
-    put16(directory, 20);
-    put16(directory, 20);
-    put16(directory, 0);
-    put16(directory, 0);
-    put32(directory, 0);
-    put32(directory, crc);
-    put32(directory, static_cast<uint32_t>(data.size()));
-    put32(directory, static_cast<uint32_t>(data.size()));
-    put16(directory, static_cast<uint32_t>(name.size()));
-    put16(directory, 0);
-    put16(directory, 0);
-    put16(directory, 0);
-    put16(directory, 0);
-    put32(directory, 0);
-    put32(directory, offset);
-    directory += name;
-  }
-  const auto directoryOffset = static_cast<uint32_t>(archive.size());
-  archive += directory;
-  put32(archive, 0x06054B50);
-  put16(archive, 0);
-  put16(archive, 0);
-  put16(archive, static_cast<uint32_t>(parts.size()));
-  put16(archive, static_cast<uint32_t>(parts.size()));
-  put32(archive, static_cast<uint32_t>(directory.size()));
-  put32(archive, directoryOffset);
-  put16(archive, 0);
-  return archive;
-}
 
 const char* const kRootRelationships =
     R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
@@ -159,24 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       break;
     case 1: {
       const std::vector<std::string> parts = cut(data + 1, size - 1, 4);
-      archive = storedZip({{"_rels/.rels", kRootRelationships},
-                           {"xl/workbook.xml", kWorkbook},
-                           {"xl/_rels/workbook.xml.rels", kWorkbookRelationships},
-                           {"xl/worksheets/sheet1.xml", parts[0]},
-                           {"xl/sharedStrings.xml", parts[1]},
-                           {"xl/styles.xml", parts[2]},
-                           {"xl/worksheets/sheet2.xml", parts[3]}});
+      archive = stored_zip::archive({{"_rels/.rels", kRootRelationships},
+                                     {"xl/workbook.xml", kWorkbook},
+                                     {"xl/_rels/workbook.xml.rels", kWorkbookRelationships},
+                                     {"xl/worksheets/sheet1.xml", parts[0]},
+                                     {"xl/sharedStrings.xml", parts[1]},
+                                     {"xl/styles.xml", parts[2]},
+                                     {"xl/worksheets/sheet2.xml", parts[3]}});
       break;
     }
     default: {
       const std::vector<std::string> parts = cut(data + 1, size - 1, 2);
-      archive = storedZip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                           {"content.xml", parts[0]},
-                           {"settings.xml", parts[1]}});
+      archive = stored_zip::archive({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                                     {"content.xml", parts[0]},
+                                     {"settings.xml", parts[1]}});
       break;
     }
   }
-  MemorySource source(std::move(archive));
+  stored_zip::MemorySource source(std::move(archive));
   Workbook book;
   if (book.open(source) != WorkbookProblem::None) return 0;
   Checker checker;
