@@ -46,8 +46,7 @@ constexpr ReasonRow kReasons[] = {
      "an equals sign (=): a formula saved as text"},
     {Reason::Letter, "letter", "betű: %s\na letter: %s"},
     {Reason::OtherCharacter, "other-character",
-     "a szám"
-     "ban nem állhat ilyen karakter: %s\n"
+     "a számban nem állhat ilyen karakter: %s\n"
      "a character a number may not hold: %s"},
     {Reason::TotalTooLarge, "total-too-large",
      "az összevont sorok összege túl nagy\nthe total of the merged lines is too large"},
@@ -58,8 +57,7 @@ constexpr ReasonRow kReasons[] = {
     {Reason::TransactionCodeForm, "transaction-code-form",
      "az UKOD 1 vagy 2 számjegy\nUKOD must be 1 or 2 digits"},
     {Reason::CountryCodeForm, "country-code-form",
-     "az %s két"
-     "betűs országkód (például DE), nem az ország neve\n"
+     "az %s kétbetűs országkód (például DE), nem az ország neve\n"
      "%s must be a two-letter country code (DE, say), not the country's name"},
     {Reason::PartnerCodeForm, "partner-code-form",
      "a PADO országkóddal kezdődjön (például ATU12345678)\n"
