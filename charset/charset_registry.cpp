@@ -249,6 +249,21 @@ int32_t codePageNumber(const char* canonical) {
   return number;
 }
 
+const char* findCharset(const char* name, char canonical[64], CharsetKind& kind, int32_t& param);
+
+// The last names found and what they gave. A run converts between the same few charsets for every entry of
+// its report, and finding a name again (the walk, the copy, the number) cost as much as the conversion.
+struct FoundName {
+  char name[64] = "";
+  char canonical[64] = "";
+  const char* matched = nullptr;
+  CharsetKind kind = CharsetNone;
+  int32_t param = -1;
+};
+constexpr std::size_t kFoundNames = 4;
+thread_local FoundName foundNames[kFoundNames];
+thread_local std::size_t nextFoundName = 0;
+
 }  // namespace
 
 const char* lookupCharset(const char* name, char canonical[64], CharsetKind& kind, int32_t& param) {
@@ -256,6 +271,30 @@ const char* lookupCharset(const char* name, char canonical[64], CharsetKind& kin
   kind = CharsetNone;
   param = -1;
   if (name == nullptr) return nullptr;
+  for (const FoundName& found : foundNames) {
+    if (found.matched != nullptr && std::strcmp(name, found.name) == 0) {
+      std::memcpy(canonical, found.canonical, sizeof found.canonical);
+      kind = found.kind;
+      param = found.param;
+      return found.matched;
+    }
+  }
+  const char* matched = findCharset(name, canonical, kind, param);
+  if (matched != nullptr && std::strlen(name) < sizeof FoundName::name) {
+    FoundName& slot = foundNames[nextFoundName];
+    nextFoundName = (nextFoundName + 1) % kFoundNames;
+    std::memcpy(slot.name, name, std::strlen(name) + 1);
+    std::memcpy(slot.canonical, canonical, sizeof slot.canonical);
+    slot.matched = matched;
+    slot.kind = kind;
+    slot.param = param;
+  }
+  return matched;
+}
+
+namespace {
+
+const char* findCharset(const char* name, char canonical[64], CharsetKind& kind, int32_t& param) {
   // Every decoded line names its charset canonically. No alias of an earlier row spells a canonical name,
   // so an exact canonical match is the row the full walk would reach, found without the alias lists.
   const CharsetEntry* row = nullptr;
@@ -290,3 +329,5 @@ const char* lookupCharset(const char* name, char canonical[64], CharsetKind& kin
   }
   return matched;
 }
+
+}  // namespace
