@@ -201,6 +201,70 @@ bool cellOf(std::string_view reference, uint32_t& row, uint32_t& column) {
   return true;
 }
 
+// The cells that merged ranges cover other than their top-left ones, asked row by row, rows rising. For
+// each column, the last row a range covers it to, kept in a tree of column spans: a range is entered and
+// a cell is asked in steps of the tree's height, so a sheet of many ranges and many rows costs no more
+// than its ranges and its cells (a walk over every range for every row had cost their product).
+class CoveredCells {
+ public:
+  explicit CoveredCells(std::vector<MergedRange> ranges) : ranges_(std::move(ranges)) {
+    std::sort(ranges_.begin(), ranges_.end(),
+              [](const MergedRange& a, const MergedRange& b) { return a.firstRow < b.firstRow; });
+    if (!ranges_.empty()) until_.assign(2 * kLeaves, 0);
+  }
+
+  // Enters the ranges that have begun by `row`; false when no cell of the row can be covered.
+  bool moveTo(uint32_t row) {
+    row_ = row;
+    for (; entered_ < ranges_.size() && ranges_[entered_].firstRow <= row; ++entered_) {
+      const MergedRange& m = ranges_[entered_];
+      if (m.firstColumn < m.lastColumn) raise(m.firstColumn + 1, m.lastColumn, m.lastRow);
+    }
+    // A range's first column is covered from the row below its top-left cell.
+    for (; belowTop_ < ranges_.size() && ranges_[belowTop_].firstRow < row; ++belowTop_) {
+      const MergedRange& m = ranges_[belowTop_];
+      if (m.firstRow < m.lastRow) raise(m.firstColumn, m.firstColumn, m.lastRow);
+    }
+    return highest_ >= row;
+  }
+
+  // Whether the cell of the row moved to, in that column (from 1), is covered.
+  bool covered(uint32_t column) const {
+    if (until_.empty() || column == 0 || column > kLeaves) return false;
+    for (std::size_t at = kLeaves + column - 1; at != 0; at /= 2) {
+      if (until_[at] >= row_) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr std::size_t kLeaves = kMaxColumns;
+
+  // Columns first to last (from 1) are covered down to `row` at least.
+  void raise(uint32_t first, uint32_t last, uint32_t row) {
+    highest_ = std::max(highest_, row);
+    std::size_t low = kLeaves + first - 1;
+    std::size_t high = kLeaves + std::min<std::size_t>(last, kLeaves);
+    for (; low < high; low /= 2, high /= 2) {
+      if (low & 1) {
+        until_[low] = std::max(until_[low], row);
+        ++low;
+      }
+      if (high & 1) {
+        --high;
+        until_[high] = std::max(until_[high], row);
+      }
+    }
+  }
+
+  std::vector<MergedRange> ranges_;
+  std::size_t entered_ = 0;
+  std::size_t belowTop_ = 0;
+  std::vector<uint32_t> until_;
+  uint32_t highest_ = 0;
+  uint32_t row_ = 0;
+};
+
 // The merged ranges of a sheet. They stand after its rows, so they are looked for in the part's bytes
 // before its rows are read: "<mergeCell" cannot stand in a cell's text, where '<' is written "&lt;".
 class MergedRanges {
@@ -455,6 +519,16 @@ class RowBuilder {
     row.cells.push_back(WorkbookCell{begin, end, kind});
     nextColumn_ = static_cast<uint32_t>(row.cells.size());
   }
+  // Whether `more` units still fit in the row, and whether it holds more than fit.
+  bool fits(uint64_t more) const {
+    return more <= kMaxRowUnits - std::min<uint64_t>(row.units.size(), kMaxRowUnits);
+  }
+  bool full() const { return row.units.size() > kMaxRowUnits; }
+  // Counts the row as handed on once more: false once the rows handed on hold more than a CSV file may.
+  bool handOn() {
+    handedOn_ += row.units.size() + row.cells.size();
+    return handedOn_ <= kMaxWorkbookBytes;
+  }
   // The row's trailing cells without text or kind dropped.
   void trim() {
     while (!row.cells.empty() && row.cells.back().begin == row.cells.back().end &&
@@ -463,9 +537,14 @@ class RowBuilder {
   }
 
  private:
+  // Far more than any declaration's row holds, far less than a few bytes repeated could ask for: a cell's
+  // text repeated across 16,384 columns, one shared string in every cell, runs of text:s spaces.
+  static constexpr uint64_t kMaxRowUnits = uint64_t{1} << 24;
+
   uint32_t cellsEnd() const { return static_cast<uint32_t>(row.units.size()); }
   uint32_t nextColumn_ = 0;
   uint64_t pendingEmpty_ = 0;
+  uint64_t handedOn_ = 0;
 };
 
 // The shared strings of an Office Open XML workbook: rich-text runs joined, phonetic readings left out.
@@ -547,10 +626,7 @@ struct WorkbookPart final : XmlReceiver {
 class SheetRows final : public XmlReceiver {
  public:
   SheetRows(const Workbook::Format& format, RowReceiver& receiver, std::vector<MergedRange> merged)
-      : format_(format), receiver_(receiver), merged_(std::move(merged)) {
-    std::sort(merged_.begin(), merged_.end(),
-              [](const MergedRange& a, const MergedRange& b) { return a.firstRow < b.firstRow; });
-  }
+      : format_(format), receiver_(receiver), covered_(std::move(merged)) {}
   WorkbookProblem problem = WorkbookProblem::None;
   bool stopAll = false;
 
@@ -600,6 +676,7 @@ class SheetRows final : public XmlReceiver {
       emptyCoveredCells();
       builder_.trim();
       builder_.row.hiddenColumns = hiddenColumns_;
+      if (!builder_.handOn()) return fail(WorkbookProblem::PartTooLarge);
       const RowAnswer answer = receiver_.row(builder_.row);
       if (answer != RowAnswer::Continue) stop = true;
       if (answer == RowAnswer::Stop) stopAll = true;
@@ -610,7 +687,10 @@ class SheetRows final : public XmlReceiver {
 
   void text(const char* bytes, std::size_t size) override {
     if (inValue_) value_.append(bytes, size);
-    if (inInlineText_) appendUtf8(builder_.row.units, bytes, size);
+    if (inInlineText_) {
+      appendUtf8(builder_.row.units, bytes, size);
+      if (builder_.full()) fail(WorkbookProblem::PartTooLarge);
+    }
   }
 
  private:
@@ -676,6 +756,8 @@ class SheetRows final : public XmlReceiver {
     } else if (type_ == Type::Shared) {
       const uint64_t index = countOf(value_.c_str(), UINT64_MAX);
       if (index >= format_.sharedStarts.size() - 1) return fail(WorkbookProblem::BadXml);
+      if (!builder_.fits(format_.sharedStarts[index + 1] - format_.sharedStarts[index]))
+        return fail(WorkbookProblem::PartTooLarge);
       units.insert(units.end(), format_.sharedUnits.begin() + format_.sharedStarts[index],
                    format_.sharedUnits.begin() + format_.sharedStarts[index + 1]);
     } else if (type_ == Type::String || type_ == Type::Date) {
@@ -700,29 +782,24 @@ class SheetRows final : public XmlReceiver {
         appendAscii(units, numberText_);
       }
     }
+    if (builder_.full()) return fail(WorkbookProblem::PartTooLarge);
     builder_.endCell(cellBegin_, kind);
   }
 
   // A merged range gives its value in its top-left cell alone; a program may keep the others' values.
   void emptyCoveredCells() {
-    const auto row = static_cast<uint32_t>(lastRow_);
-    while (nextMerged_ < merged_.size() && merged_[nextMerged_].firstRow <= row)
-      active_.push_back(merged_[nextMerged_++]);
-    std::erase_if(active_, [row](const MergedRange& m) { return m.lastRow < row; });
+    if (!covered_.moveTo(static_cast<uint32_t>(lastRow_))) return;
     std::vector<WorkbookCell>& cells = builder_.row.cells;
-    for (const MergedRange& m : active_) {
-      for (uint32_t column = m.firstColumn; column <= m.lastColumn && column <= cells.size(); ++column) {
-        if (row == m.firstRow && column == m.firstColumn) continue;
-        cells[column - 1] = WorkbookCell{cells[column - 1].begin, cells[column - 1].begin, CellKind::Text};
-      }
+    for (std::size_t column = 1; column <= cells.size(); ++column) {
+      WorkbookCell& cell = cells[column - 1];
+      if (covered_.covered(static_cast<uint32_t>(column)))
+        cell = WorkbookCell{cell.begin, cell.begin, CellKind::Text};
     }
   }
 
   const Workbook::Format& format_;
   RowReceiver& receiver_;
-  std::vector<MergedRange> merged_;
-  std::size_t nextMerged_ = 0;
-  std::vector<MergedRange> active_;
+  CoveredCells covered_;
   RowBuilder builder_;
   uint32_t hiddenColumns_ = 0;
   int32_t lastRow_ = 0;
@@ -809,12 +886,14 @@ class TableRows final : public XmlReceiver {
     } else if (inText_ && is(local, "s")) {
       const uint64_t spaces = countOf(attributeValue(attributes, count, kText, "c"), 1);
       if (spaces > kMaxSpaces) return fail(WorkbookProblem::BadXml);
+      if (!builder_.fits(spaces)) return fail(WorkbookProblem::PartTooLarge);
       builder_.row.units.insert(builder_.row.units.end(), spaces, u' ');
     } else if (inText_ && is(local, "tab")) {
       builder_.row.units.push_back(u'\t');
     } else if (inText_ && is(local, "line-break")) {
       builder_.row.units.push_back(u'\n');
     }
+    if (builder_.full()) fail(WorkbookProblem::PartTooLarge);
   }
 
   void end(const XmlName& name) override {
@@ -837,7 +916,10 @@ class TableRows final : public XmlReceiver {
   }
 
   void text(const char* bytes, std::size_t size) override {
-    if (wanted_ && inText_ && annotation_ == 0 && !covered_) appendUtf8(builder_.row.units, bytes, size);
+    if (wanted_ && inText_ && annotation_ == 0 && !covered_) {
+      appendUtf8(builder_.row.units, bytes, size);
+      if (builder_.full()) fail(WorkbookProblem::PartTooLarge);
+    }
   }
 
  private:
@@ -924,6 +1006,8 @@ class TableRows final : public XmlReceiver {
       return;
     }
     // A repeated cell with something in it is that many cells.
+    if (!builder_.fits((units.size() - cellBegin_) * (cellRepeat_ - 1)))
+      return fail(WorkbookProblem::PartTooLarge);
     repeated_.assign(units.begin() + cellBegin_, units.end());
     units.resize(cellBegin_);
     for (uint64_t i = 0; i < cellRepeat_; ++i) {
@@ -945,6 +1029,7 @@ class TableRows final : public XmlReceiver {
       if (rowNumber_ >= kMaxRows) return fail(WorkbookProblem::BadXml);
       builder_.row.number = ++rowNumber_;
       if (empty) break;
+      if (!builder_.handOn()) return fail(WorkbookProblem::PartTooLarge);
       const RowAnswer answer = receiver_.row(builder_.row);
       if (answer == RowAnswer::Stop) {
         stop = true;

@@ -119,7 +119,7 @@ WorkbookProblem WorkbookArchive::read(const std::string& part, const PartPieces&
   std::vector<char> piece;
   return read(
       part,
-      [&piece](std::size_t size) {
+      [&piece](std::size_t& size) {
         piece.resize(size);
         return piece.data();
       },
@@ -145,16 +145,19 @@ WorkbookProblem WorkbookArchive::read(const std::string& part, const PieceRoom& 
     return WorkbookProblem::PartTooLarge;
   if (unzOpenCurrentFile(file) != UNZ_OK) return WorkbookProblem::BadArchive;
   constexpr std::size_t kPiece = 1 << 16;
+  // unzReadCurrentFile counts in an int.
+  constexpr std::size_t kLargestRoom = 0x7FFFFFFF;
   std::uint64_t total = 0;
   WorkbookProblem problem = WorkbookProblem::None;
   bool stopped = false;
   for (;;) {
-    char* const into = room(kPiece);
-    if (into == nullptr) {
+    std::size_t size = kPiece;
+    char* const into = room(size);
+    if (into == nullptr || size > kLargestRoom) {
       problem = WorkbookProblem::OutOfMemory;
       break;
     }
-    const int got = unzReadCurrentFile(file, into, static_cast<unsigned>(kPiece));
+    const int got = unzReadCurrentFile(file, into, static_cast<unsigned>(size));
     if (got < 0) {
       problem = got == Z_DATA_ERROR ? WorkbookProblem::BadArchive : WorkbookProblem::Truncated;
       break;

@@ -43,8 +43,9 @@ inline constexpr std::uint64_t kPartAllowance = std::uint64_t{1} << 20;
 
 // A part's bytes in pieces as they are inflated; the receiver answers false to read no further.
 using PartPieces = std::function<bool(const char* bytes, std::size_t size)>;
-// Where the next piece is to be inflated: room for `size` bytes, or null for none.
-using PieceRoom = std::function<char*(std::size_t size)>;
+// Where the next piece is to be inflated: room for `size` bytes, or null for none. It may ask for a larger
+// piece by raising `size`.
+using PieceRoom = std::function<char*(std::size_t& size)>;
 
 class WorkbookArchive {
  public:

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,12 +45,16 @@ bool same(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// The prefixes in scope, and the number of each namespace URI.
+// The prefixes in scope, and the number of each namespace URI. Each prefix keeps its own stack of
+// bindings, so that neither finding a prefix nor leaving an element walks the declarations of every
+// element around it: a document of many nested declarations, or of many prefixes, is read in time linear
+// in its size.
 class Namespaces {
  public:
   explicit Namespaces(const std::vector<std::string_view>& known) {
     for (std::string_view uri : known) idOf(uri);
-    bindings_.push_back({"xml", idOf(kXmlNamespace)});
+    scopes_.emplace("xml", std::vector<int>{idOf(kXmlNamespace)});
+    defaults_ = &scopes_[std::string()];
   }
 
   // The namespace a prefix stands for: 0 for the empty prefix without a default namespace, -1 for a
@@ -59,17 +64,12 @@ class Namespaces {
     for (const Cached& c : cache_) {
       if (same(c.prefix, prefix)) return c.ns;
     }
-    int ns = -1;
-    for (std::size_t i = bindings_.size(); i-- > 0;) {
-      if (same(bindings_[i].prefix, prefix)) {
-        ns = bindings_[i].ns;
-        // The binding's own text, which stays while it is in scope, and the cache is emptied with it.
-        cache_[next_] = Cached{bindings_[i].prefix, ns};
-        next_ = (next_ + 1) % kCached;
-        break;
-      }
-    }
-    return ns;
+    const auto found = scopes_.find(prefix);
+    if (found == scopes_.end() || found->second.empty()) return -1;
+    // The map's own text, which stays while the map does; the cache is emptied whenever a scope ends.
+    cache_[next_] = Cached{found->first, found->second.back()};
+    next_ = (next_ + 1) % kCached;
+    return found->second.back();
   }
 
   // A declaration of `prefix` (empty for the default namespace); false where the namespaces'
@@ -79,34 +79,34 @@ class Namespaces {
     if ((prefix == "xml") != (uri == kXmlNamespace)) return false;
     // Only the default namespace may be undeclared in XML 1.0.
     if (uri.empty() && !prefix.empty()) return false;
-    bindings_.push_back({std::string(prefix), uri.empty() ? 0 : idOf(uri)});
-    if (prefix.empty()) default_ = bindings_.back().ns;
+    auto found = scopes_.find(prefix);
+    if (found == scopes_.end()) found = scopes_.emplace(std::string(prefix), std::vector<int>()).first;
+    found->second.push_back(uri.empty() ? 0 : idOf(uri));
+    declared_.push_back(&found->second);
+    if (prefix.empty()) default_ = found->second.back();
     clearCache();
     return true;
   }
 
-  std::size_t depth() const { return bindings_.size(); }
+  std::size_t depth() const { return declared_.size(); }
   void leave(std::size_t depth) {
-    if (bindings_.size() == depth) return;
-    bindings_.resize(depth);
-    default_ = 0;
-    for (std::size_t i = bindings_.size(); i-- > 0;) {
-      if (bindings_[i].prefix.empty()) {
-        default_ = bindings_[i].ns;
-        break;
-      }
+    if (declared_.size() == depth) return;
+    while (declared_.size() > depth) {
+      declared_.back()->pop_back();
+      declared_.pop_back();
     }
+    default_ = defaults_->empty() ? 0 : defaults_->back();
     clearCache();
   }
 
  private:
-  struct Binding {
-    std::string prefix;
-    int ns;
-  };
   struct Cached {
     std::string_view prefix;
     int ns = -1;
+  };
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
   };
   static constexpr std::size_t kCached = 4;
 
@@ -120,7 +120,11 @@ class Namespaces {
   }
 
   std::unordered_map<std::string, int> ids_;
-  std::vector<Binding> bindings_;
+  // Each prefix's bindings in scope, innermost last; the map's nodes, and so these stacks, never move.
+  std::unordered_map<std::string, std::vector<int>, TextHash, std::equal_to<>> scopes_;
+  // The stack each declaration in scope went onto, in the order of the declarations.
+  std::vector<std::vector<int>*> declared_;
+  const std::vector<int>* defaults_ = nullptr;
   // The default namespace in scope, asked for by every name without a prefix.
   int default_ = 0;
   Cached cache_[kCached] = {{"xmlns", -1}, {"xmlns", -1}, {"xmlns", -1}, {"xmlns", -1}};
@@ -244,6 +248,9 @@ void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
   XML_StopParser(state->parser, XML_FALSE);
 }
 
+// A piece is never made larger: a token held back longer than this grows by this much a piece.
+constexpr std::uint64_t kLargestPiece = std::uint64_t{1} << 28;
+
 struct ParserFree {
   void operator()(XML_ParserStruct* parser) const { XML_ParserFree(parser); }
 };
@@ -260,14 +267,26 @@ WorkbookProblem readXmlPart(WorkbookArchive& archive, const std::string& part, X
   XML_SetStartDoctypeDeclHandler(parser.get(), onDoctype);
   XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
   bool malformed = false;
+  // Expat parses a token that runs on past a piece again from its start with the next piece, so a piece
+  // at least as long as what it holds back keeps a long token (a hostile attribute of megabytes) from
+  // being parsed again for every 64 KiB: the pieces grow as the token does, and it is parsed a few times.
+  std::uint64_t fed = 0;
+  std::uint64_t heldBack = 0;
   // Each piece is inflated into expat's own buffer and parsed there.
   const WorkbookProblem read = archive.read(
       part,
-      [&](std::size_t size) {
+      [&](std::size_t& size) {
+        size = std::max<std::size_t>(size, std::min<std::uint64_t>(heldBack, kLargestPiece));
         return static_cast<char*>(XML_GetBuffer(parser.get(), static_cast<int>(size)));
       },
       [&](const char*, std::size_t size) {
-        if (XML_ParseBuffer(parser.get(), static_cast<int>(size), XML_FALSE) == XML_STATUS_OK) return true;
+        receiver.parsedAgain += heldBack;
+        fed += size;
+        if (XML_ParseBuffer(parser.get(), static_cast<int>(size), XML_FALSE) == XML_STATUS_OK) {
+          const XML_Index at = XML_GetCurrentByteIndex(parser.get());
+          heldBack = at < 0 ? fed : fed - std::min<std::uint64_t>(static_cast<std::uint64_t>(at), fed);
+          return true;
+        }
         malformed = state.badNamespace || (!state.doctype && !receiver.stop);
         return false;
       });

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -33,6 +34,9 @@ class XmlReceiver {
   virtual void text(const char* bytes, std::size_t size) = 0;
   // Set to read no further; the part is then left unread.
   bool stop = false;
+  // The bytes the parser was given again because a token ran on past a piece: a few times the longest
+  // token at most, whatever the part.
+  std::uint64_t parsedAgain = 0;
   const std::vector<std::string_view> namespaces;
 };
 

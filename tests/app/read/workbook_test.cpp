@@ -240,6 +240,137 @@ TEST(Workbook, EmptiesTheOtherCellsOfAMergedRangeWhereverItsElementIsCut) {
     EXPECT_EQ(rowsOf(workbook), "1:title(t)|(t)|3(n)|\n2:4(n)|5(n)|\n") << at;
   }
 }
+
+// A few bytes that a workbook repeats (a cell's text across columns, a row down the sheet, one shared
+// string in every cell, runs of spaces) never grow a row, or the rows handed on, beyond what a CSV file may
+// hold: the workbook is refused as one that inflates too far, and quickly, before memory runs out.
+TEST(Workbook, RefusesRowsThatRepeatedBytesWouldGrowBeyondACsvFile) {
+  const std::string office = "urn:oasis:names:tc:opendocument:xmlns:office:1.0";
+  const std::string table = "urn:oasis:names:tc:opendocument:xmlns:table:1.0";
+  const std::string text = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
+  const auto content = [&](const std::string& rows) {
+    return "<o:document-content xmlns:o=\"" + office + "\" xmlns:t=\"" + table + "\" xmlns:x=\"" + text +
+           "\"><o:body><o:spreadsheet><t:table t:name=\"june\">" + rows +
+           "</t:table></o:spreadsheet></o:body></o:document-content>";
+  };
+  const std::string megabyte(1 << 20, 'x');
+  std::string spaces;
+  for (int i = 0; i < 300; ++i) spaces += "<x:s x:c=\"65536\"/>";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  std::string sharedRow;
+  for (int column = 0; column < 20; ++column) sharedRow += "<c t=\"s\"><v>0</v></c>";
+  const std::vector<std::pair<std::string, std::string>> sharedBook = {
+      {"_rels/.rels", "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
+                          relationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
+           "\"><sheets><sheet name=\"june\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + relationships +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
+           relationships + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
+      {"xl/sharedStrings.xml", "<sst xmlns=\"" + main + "\"><si><t>" + megabyte + "</t></si></sst>"},
+      {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + sharedRow +
+                                       "</row></sheetData></worksheet>"}};
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> parts;
+  } rows[] = {
+      {"a megabyte across 16,000 columns",
+       {{"content.xml", content("<t:table-row><t:table-cell t:number-columns-repeated=\"16000\"><x:p>" +
+                                megabyte + "</x:p></t:table-cell></t:table-row>")}}},
+      {"16,384 cells down 100,000 rows",
+       {{"content.xml",
+         content("<t:table-row t:number-rows-repeated=\"100000\"><t:table-cell "
+                 "t:number-columns-repeated=\"16384\"><x:p>x</x:p></t:table-cell></t:table-row>")}}},
+      {"300 runs of 65,536 spaces",
+       {{"content.xml",
+         content("<t:table-row><t:table-cell><x:p>" + spaces + "</x:p></t:table-cell></t:table-row>")}}},
+      {"a shared megabyte in 20 cells", sharedBook},
+  };
+  class RowCount final : public RowReceiver {
+   public:
+    uint64_t rows = 0;
+    bool sheet(std::size_t, const std::string&) override { return true; }
+    RowAnswer row(const WorkbookRow&) override {
+      ++rows;
+      return RowAnswer::Continue;
+    }
+  };
+  for (const auto& row : rows) {
+    stored_zip::MemorySource source(stored_zip::archive(row.parts));
+    Workbook book;
+    ASSERT_EQ(book.open(source), WorkbookProblem::None) << row.what;
+    RowCount counted;
+    EXPECT_EQ(book.readRows(counted), WorkbookProblem::PartTooLarge) << row.what;
+  }
+}
+
+// Many merged ranges over many rows, overlapping as no spreadsheet program writes them, some beginning or
+// ending on rows the sheet lacks: a cell is emptied where any range covers it other than by its top-left
+// cell, as a walk over every range for every cell finds.
+TEST(Workbook, EmptiesEveryCellThatAnyMergedRangeCoversBesidesItsTopLeftOne) {
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  std::mt19937 random(1104);
+  for (int round = 0; round < 40; ++round) {
+    const uint32_t rowCount = 1 + random() % 30;
+    const uint32_t columnCount = 1 + random() % 12;
+    std::vector<uint32_t> present;
+    for (uint32_t r = 1; r <= rowCount; ++r) {
+      if (random() % 4 != 0) present.push_back(r);
+    }
+    struct Range {
+      uint32_t firstRow, firstColumn, lastRow, lastColumn;
+    };
+    std::vector<Range> ranges(random() % 12);
+    std::string list;
+    for (Range& m : ranges) {
+      m.firstRow = 1 + random() % (rowCount + 2);
+      m.lastRow = m.firstRow + random() % 6;
+      m.firstColumn = 1 + random() % (columnCount + 2);
+      m.lastColumn = m.firstColumn + random() % 4;
+      list += "<mergeCell ref=\"" + columnLetters(m.firstColumn - 1) + std::to_string(m.firstRow) + ":" +
+              columnLetters(m.lastColumn - 1) + std::to_string(m.lastRow) + "\"/>";
+    }
+    std::string sheet = "<worksheet xmlns=\"" + main + "\"><sheetData>";
+    std::string expected;
+    for (uint32_t r : present) {
+      sheet += "<row r=\"" + std::to_string(r) + "\">";
+      std::vector<std::string> cells;
+      for (uint32_t c = 1; c <= columnCount; ++c) {
+        const std::string value = std::to_string(r * 100 + c);
+        sheet += "<c r=\"" + columnLetters(c - 1) + std::to_string(r) + "\"><v>" + value + "</v></c>";
+        bool covered = false;
+        for (const Range& m : ranges) {
+          covered = covered || (m.firstRow <= r && r <= m.lastRow && m.firstColumn <= c &&
+                                c <= m.lastColumn && !(r == m.firstRow && c == m.firstColumn));
+        }
+        cells.push_back(covered ? "" : value);
+      }
+      sheet += "</row>";
+      while (!cells.empty() && cells.back().empty()) cells.pop_back();
+      expected += std::to_string(r) + ":";
+      for (const std::string& cell : cells) expected += cell + (cell.empty() ? "(t)|" : "(n)|");
+      expected += "\n";
+    }
+    sheet += "</sheetData><mergeCells>" + list + "</mergeCells></worksheet>";
+    const std::vector<std::pair<std::string, std::string>> workbook = {
+        {"_rels/.rels", "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
+                            relationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+        {"xl/workbook.xml",
+         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
+             "\"><sheets><sheet name=\"june\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + package +
+                                           "\"><Relationship Id=\"rId1\" Type=\"" + relationships +
+                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+        {"xl/worksheets/sheet1.xml", sheet}};
+    ASSERT_EQ(rowsOf(workbook), expected) << sheet;
+  }
+}
 #endif
 
 }  // namespace

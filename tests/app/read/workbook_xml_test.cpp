@@ -246,6 +246,50 @@ TEST(WorkbookXml, RandomDocumentsReadAsExpatReadsThem) {
   EXPECT_LT(refused, 2000);
 }
 
+// Documents far larger than a workbook's usual XML, in the shapes that cost a reader most: many nested
+// declarations left one by one, many prefixes in scope at once, and single tokens of megabytes.
+TEST(WorkbookXml, ReadsHugeDeclarationsAndTokensAsExpatDoes) {
+  const int many = 50000;
+  std::string nested = "<r>";
+  for (int i = 0; i < many; ++i) nested += "<e xmlns:p" + std::to_string(i) + "=\"urn:a\" p0:x=\"1\">";
+  for (int i = 0; i < many; ++i) nested += "</e>";
+  nested += "</r>";
+  std::string prefixes = "<r";
+  for (int i = 0; i < many; ++i)
+    prefixes += " xmlns:p" + std::to_string(i) + "=\"urn:" + char('a' + i % 3) + "\"";
+  prefixes += ">";
+  for (int i = 0; i < many; ++i)
+    prefixes += "<p" + std::to_string(i % 9) + ":e p" + std::to_string(i % 7) + ":x=\"1\"/>";
+  prefixes += "</r>";
+  expectAsExpat(nested);
+  expectAsExpat(prefixes);
+}
+
+// Expat parses a token that runs on past a piece again from its start; the reader gives it pieces that
+// grow with such a token, so a token of megabytes is parsed again a few times its size in all, not once
+// for every 64 KiB of it.
+TEST(WorkbookXml, ParsesALongTokenAgainOnlyAFewTimesItsSize) {
+  const std::string filler(8 << 20, 'x');
+  const std::string documents[] = {
+      "<r a=\"" + filler + "\"/>",
+      "<r>" + filler.substr(0, 100) + "<!--" + filler + "--></r>",
+      "<r" + filler + "/>",
+      "<r><?pi " + filler + "?></r>",
+      "<r>" + filler + "<![CDATA[" + filler + "]]></r>",
+  };
+  for (const std::string& document : documents) {
+    stored_zip::MemorySource source(stored_zip::archive({{"part.xml", document}}));
+    WorkbookArchive archive;
+    ASSERT_EQ(archive.open(source), WorkbookProblem::None);
+    Recorder recorder;
+    ASSERT_EQ(readXmlPart(archive, "part.xml", recorder), WorkbookProblem::None) << document.substr(0, 20);
+    std::string expected;
+    ASSERT_TRUE(oracleReads(document, expected));
+    ASSERT_EQ(recorder.events, expected) << document.substr(0, 20);
+    EXPECT_LE(recorder.parsedAgain, 3 * document.size()) << document.substr(0, 20);
+  }
+}
+
 }  // namespace
 
 #endif
