@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Times zelvora on a 200,000-row workbook (.xlsx and .ods) in the same run as the floor, `unzip -p` of the
 same parts (inflating them, nothing else), and what a user does today, Gnumeric's `ssconvert` to CSV; prints
-each time and the ratios.
+each time and the ratios. Between them, bench/expat_alone.c (compiled with cc on first use; it needs
+libminizip-dev and libexpat1-dev) inflates the same parts with zlib, and then also parses them with expat and
+no handlers: the second is the least any reader built on zlib and expat can take, the "bound" whose ratios
+to the floor and to ssconvert are printed beside it.
 
     bench/workbook_vs_unzip.py [-z ZELVORA] [-n ROWS] [-r REPEATS] [-d DIR]
 
@@ -134,6 +137,17 @@ def timed(command, repeats):
     return best_cpu, best_wall, status
 
 
+def expat_alone(folder):
+    """bench/expat_alone.c compiled into folder (again when the source is newer), or None where it cannot be."""
+    program = folder / "expat_alone"
+    source = HERE / "expat_alone.c"
+    if not program.exists() or source.stat().st_mtime > program.stat().st_mtime:
+        command = ["cc", "-O2", "-o", str(program), str(source), "-lminizip", "-lz", "-lexpat"]
+        if not shutil.which("cc") or subprocess.run(command, stderr=subprocess.DEVNULL).returncode != 0:
+            return None
+    return program
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("-z", default=str(HERE.parent / "build" / "zelvora"))
@@ -147,6 +161,7 @@ def main():
     if not csv.exists():
         subprocess.run([sys.executable, str(HERE / "gen_big.py"), str(args.n), "2000", str(csv)], check=True)
     failed = False
+    bound_program = expat_alone(folder)
     for kind, writer in (("xlsx", write_xlsx), ("ods", write_ods)):
         workbook = folder / f"declaration-{args.n}.{kind}"
         parts = writer(csv, workbook) if not workbook.exists() else (
@@ -162,13 +177,28 @@ def main():
             cpu, wall, _ = timed(["unzip", "-p", str(workbook), *parts], args.r)
             print(f"  unzip -p (floor)  {cpu:7.2f} s CPU  {wall:7.2f} s wall   zelvora / floor: "
                   f"{zelvora_cpu / cpu:.2f}x CPU")
+            floor_cpu = cpu
         else:
             print("  unzip: not installed, skipped")
+            floor_cpu = None
+        bound_cpu = None
+        if bound_program:
+            cpu, wall, status = timed([str(bound_program), "--no-parse", str(workbook), *parts], args.r)
+            print(f"  zlib inflate      {cpu:7.2f} s CPU  {wall:7.2f} s wall")
+            bound_cpu, wall, status = timed([str(bound_program), str(workbook), *parts], args.r)
+            if status != 0:
+                print("  zlib and expat: the parts cannot be read")
+                failed = True
+            versus_floor = f"   bound / floor: {bound_cpu / floor_cpu:.2f}x CPU" if floor_cpu else ""
+            print(f"  + expat (bound)   {bound_cpu:7.2f} s CPU  {wall:7.2f} s wall{versus_floor}")
+        else:
+            print("  bench/expat_alone.c: cannot be compiled here (cc, libminizip-dev, libexpat1-dev), skipped")
         if shutil.which("ssconvert"):
             out = folder / f"ssconvert-{kind}.csv"
             cpu, wall, _ = timed(["ssconvert", str(workbook), str(out)], 1)
+            versus_bound = f", / bound: {cpu / bound_cpu:.1f}x" if bound_cpu else ""
             print(f"  ssconvert to CSV  {cpu:7.2f} s CPU  {wall:7.2f} s wall   ssconvert / zelvora: "
-                  f"{cpu / zelvora_cpu:.1f}x CPU (one run)")
+                  f"{cpu / zelvora_cpu:.1f}x CPU{versus_bound} (one run)")
         else:
             print("  ssconvert (gnumeric): not installed, skipped")
     return 1 if failed else 0
