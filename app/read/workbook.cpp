@@ -881,8 +881,10 @@ class TableRows final : public XmlReceiver {
     } else if (is(local, "annotation")) {
       annotation_ = 1;
     } else if (inCell_ && is(local, "p")) {
-      if (paragraphs_++ > 0) builder_.row.units.push_back(u'\n');
+      if (paragraphs_++ > 0 && !covered_) builder_.row.units.push_back(u'\n');
       inText_ = true;
+    } else if (covered_) {
+      // A covered cell's text is a merged range's, shown in its first cell alone.
     } else if (inText_ && is(local, "s")) {
       const uint64_t spaces = countOf(attributeValue(attributes, count, kText, "c"), 1);
       if (spaces > kMaxSpaces) return fail(WorkbookProblem::BadXml);

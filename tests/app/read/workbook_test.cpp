@@ -202,6 +202,13 @@ TEST(Workbook, ReadsOpenDocumentNamesByTheirNamespaces) {
       "<t:table-cell xmlns:o=\"urn:other\" o:value-type=\"float\" o:value=\"1.50\"><x:p>1,5</x:p>"
       "</t:table-cell><t:table-cell o:value-type=\"float\" o:value=\"2\"><x:p>2,0</x:p></t:table-cell>";
   EXPECT_EQ(rowsOf({{"content.xml", content(usual, redeclared)}}), "1:1,5(t)|2(n)|\n");
+  // A covered cell, which LibreOffice may keep the text of, is given empty: its paragraphs, spaces, tabs
+  // and line breaks included.
+  const std::string covered =
+      "<t:table-cell o:value-type=\"string\"><x:p>a</x:p></t:table-cell><t:covered-table-cell "
+      "o:value-type=\"string\"><x:p>b<x:s x:c=\"3\"/><x:tab/></x:p><x:p><x:line-break/>c</x:p>"
+      "</t:covered-table-cell><t:table-cell o:value-type=\"string\"><x:p>d</x:p></t:table-cell>";
+  EXPECT_EQ(rowsOf({{"content.xml", content(usual, covered)}}), "1:a(t)|(t)|d(t)|\n");
   // A table element of another namespace is no sheet.
   const std::string other = "xmlns:o=\"" + office + "\" xmlns:t=\"urn:other\" xmlns:x=\"" + text + "\"";
   EXPECT_EQ(rowsOf({{"content.xml", content(other, cells)}}), "");
