@@ -172,6 +172,31 @@ std::string rowsOf(const std::vector<std::pair<std::string, std::string>>& parts
   return rows.rows;
 }
 
+constexpr const char* kSheetMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// An .xlsx of one sheet, "june", whose part is `sheet`, and `sharedStrings` where it is not empty.
+std::vector<std::pair<std::string, std::string>> oneSheetXlsx(const std::string& sheet,
+                                                              const std::string& sharedStrings = "") {
+  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  std::string links = "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
+                      relationships + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+  if (!sharedStrings.empty())
+    links += "<Relationship Id=\"rId2\" Type=\"" + relationships +
+             "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+  links += "</Relationships>";
+  std::vector<std::pair<std::string, std::string>> parts = {
+      {"_rels/.rels", "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
+                          relationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       std::string("<workbook xmlns=\"") + kSheetMain + "\" xmlns:r=\"" + relationships +
+           "\"><sheets><sheet name=\"june\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+      {"xl/_rels/workbook.xml.rels", links},
+      {"xl/worksheets/sheet1.xml", sheet}};
+  if (!sharedStrings.empty()) parts.emplace_back("xl/sharedStrings.xml", sharedStrings);
+  return parts;
+}
+
 // An OpenDocument's cells are read by what their names' prefixes are declared to mean, whatever the
 // prefixes: other prefixes, a default namespace, and one prefix declared again for one cell.
 TEST(Workbook, ReadsOpenDocumentNamesByTheirNamespaces) {
@@ -217,34 +242,21 @@ TEST(Workbook, ReadsOpenDocumentNamesByTheirNamespaces) {
 // A merged range's other cells are given empty, whatever the values an .xlsx keeps in them, also where
 // the range stands across the end of a piece of the inflated sheet (64 KiB).
 TEST(Workbook, EmptiesTheOtherCellsOfAMergedRangeWhereverItsElementIsCut) {
-  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const std::vector<std::pair<std::string, std::string>> parts = {
-      {"_rels/.rels", "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
-                          relationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml",
-       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
-           "\"><sheets><sheet name=\"june\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + package +
-                                         "\"><Relationship Id=\"rId1\" Type=\"" + relationships +
-                                         "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"}};
   const std::string rows =
       "<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>title</v></c><c r=\"B1\" t=\"str\"><v>kept</v></c>"
       "<c r=\"C1\"><v>3</v></c></row><row r=\"2\"><c r=\"A2\"><v>4</v></c><c r=\"B2\"><v>5</v></c>"
       "<c r=\"C2\"><v>6</v></c></row></sheetData>";
   // A comment in the list of ranges puts its first range's element across the end of the second piece,
   // whose bytes hold no other range.
-  const std::string head = "<worksheet xmlns=\"" + main + "\">" + rows + "<mergeCells count=\"2\"><!--";
+  const std::string head =
+      std::string("<worksheet xmlns=\"") + kSheetMain + "\">" + rows + "<mergeCells count=\"2\"><!--";
   const std::string merged =
       "--><mergeCell ref=\"A1:B1\"/><mergeCell ref=\"C1:C2\"/></mergeCells></worksheet>";
   for (std::size_t at = 2 * 65536 - 48; at <= 2 * 65536 + 8; ++at) {
     const std::size_t before = merged.find("<mergeCell ");
     std::string sheet = head + std::string(at - head.size() - before, ' ') + merged;
     ASSERT_EQ(sheet.find("<mergeCell "), at);
-    std::vector<std::pair<std::string, std::string>> workbook = parts;
-    workbook.emplace_back("xl/worksheets/sheet1.xml", sheet);
-    EXPECT_EQ(rowsOf(workbook), "1:title(t)|(t)|3(n)|\n2:4(n)|5(n)|\n") << at;
+    EXPECT_EQ(rowsOf(oneSheetXlsx(sheet)), "1:title(t)|(t)|3(n)|\n2:4(n)|5(n)|\n") << at;
   }
 }
 
@@ -263,24 +275,12 @@ TEST(Workbook, RefusesRowsThatRepeatedBytesWouldGrowBeyondACsvFile) {
   const std::string megabyte(1 << 20, 'x');
   std::string spaces;
   for (int i = 0; i < 300; ++i) spaces += "<x:s x:c=\"65536\"/>";
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
   std::string sharedRow;
   for (int column = 0; column < 20; ++column) sharedRow += "<c t=\"s\"><v>0</v></c>";
-  const std::vector<std::pair<std::string, std::string>> sharedBook = {
-      {"_rels/.rels", "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
-                          relationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-      {"xl/workbook.xml",
-       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
-           "\"><sheets><sheet name=\"june\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-      {"xl/_rels/workbook.xml.rels",
-       "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" + relationships +
-           "/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" Type=\"" +
-           relationships + "/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>"},
-      {"xl/sharedStrings.xml", "<sst xmlns=\"" + main + "\"><si><t>" + megabyte + "</t></si></sst>"},
-      {"xl/worksheets/sheet1.xml", "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\">" + sharedRow +
-                                       "</row></sheetData></worksheet>"}};
+  const auto sharedBook =
+      oneSheetXlsx(std::string("<worksheet xmlns=\"") + kSheetMain + "\"><sheetData><row r=\"1\">" +
+                       sharedRow + "</row></sheetData></worksheet>",
+                   std::string("<sst xmlns=\"") + kSheetMain + "\"><si><t>" + megabyte + "</t></si></sst>");
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> parts;
@@ -319,9 +319,6 @@ TEST(Workbook, RefusesRowsThatRepeatedBytesWouldGrowBeyondACsvFile) {
 // ending on rows the sheet lacks: a cell is emptied where any range covers it other than by its top-left
 // cell, as a walk over every range for every cell finds.
 TEST(Workbook, EmptiesEveryCellThatAnyMergedRangeCoversBesidesItsTopLeftOne) {
-  const std::string package = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const std::string relationships = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
   std::mt19937 random(1104);
   for (int round = 0; round < 40; ++round) {
     const uint32_t rowCount = 1 + random() % 30;
@@ -343,7 +340,7 @@ TEST(Workbook, EmptiesEveryCellThatAnyMergedRangeCoversBesidesItsTopLeftOne) {
       list += "<mergeCell ref=\"" + columnLetters(m.firstColumn - 1) + std::to_string(m.firstRow) + ":" +
               columnLetters(m.lastColumn - 1) + std::to_string(m.lastRow) + "\"/>";
     }
-    std::string sheet = "<worksheet xmlns=\"" + main + "\"><sheetData>";
+    std::string sheet = std::string("<worksheet xmlns=\"") + kSheetMain + "\"><sheetData>";
     std::string expected;
     for (uint32_t r : present) {
       sheet += "<row r=\"" + std::to_string(r) + "\">";
@@ -365,17 +362,7 @@ TEST(Workbook, EmptiesEveryCellThatAnyMergedRangeCoversBesidesItsTopLeftOne) {
       expected += "\n";
     }
     sheet += "</sheetData><mergeCells>" + list + "</mergeCells></worksheet>";
-    const std::vector<std::pair<std::string, std::string>> workbook = {
-        {"_rels/.rels", "<Relationships xmlns=\"" + package + "\"><Relationship Id=\"rId1\" Type=\"" +
-                            relationships + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
-        {"xl/workbook.xml",
-         "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + relationships +
-             "\"><sheets><sheet name=\"june\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships xmlns=\"" + package +
-                                           "\"><Relationship Id=\"rId1\" Type=\"" + relationships +
-                                           "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
-        {"xl/worksheets/sheet1.xml", sheet}};
-    ASSERT_EQ(rowsOf(workbook), expected) << sheet;
+    ASSERT_EQ(rowsOf(oneSheetXlsx(sheet)), expected) << sheet;
   }
 }
 #endif
