@@ -56,6 +56,9 @@ class Namespaces {
     scopes_.emplace("xml", std::vector<int>{idOf(kXmlNamespace)});
     defaults_ = &scopes_[std::string()];
   }
+  // The stacks are pointed to: a copy would point into the original.
+  Namespaces(const Namespaces&) = delete;
+  Namespaces& operator=(const Namespaces&) = delete;
 
   // The namespace a prefix stands for: 0 for the empty prefix without a default namespace, -1 for a
   // prefix not declared.
