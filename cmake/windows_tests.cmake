@@ -24,3 +24,16 @@ add_custom_command(
   COMMENT "Creating the Wine prefix ${ZELVORA_WINE_PREFIX}"
   VERBATIM)
 add_custom_target(zelvora_wine_prefix ALL DEPENDS ${ZELVORA_WINE_PREFIX}/system.reg)
+
+# Wine's server quits a few seconds after its last program ends, and a program that starts as it quits loses
+# its connection ("wine client error: ... Connection reset by peer") and fails without having run. One server
+# kept running through the whole test run closes that gap; it is stopped at the end, and quits by itself two
+# minutes after its last program if the run is cut short.
+foreach(step start stop)
+  add_test(NAME wine.server_${step}
+           COMMAND ${CMAKE_COMMAND} -E env WINEPREFIX=${ZELVORA_WINE_PREFIX} sh
+                   ${PROJECT_SOURCE_DIR}/cmake/wine_server.sh ${step} ${ZELVORA_WINESERVER}
+                   ${CMAKE_BINARY_DIR}/wineserver.log)
+endforeach()
+set_tests_properties(wine.server_start PROPERTIES FIXTURES_SETUP wine_server)
+set_tests_properties(wine.server_stop PROPERTIES FIXTURES_CLEANUP wine_server)
