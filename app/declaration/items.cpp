@@ -81,6 +81,29 @@ void addColumn(EntryReason& reason, const char* column) {
   reason.detail += column;
 }
 
+// A line of two fields whose second, TEKOD, holds a goods code: a goods row of which only the row number
+// and the goods code were filled in. The chapter lines 0;1 and 1;1 repeated, and notes, are no such row.
+bool isGoodsCodeAlone(const LineFields& fields) {
+  if (fields.count != 2) return false;
+  const UString goods = fields.text(TEKOD);
+  uint32_t digits = 0;
+  for (uint32_t i = 0; i < goods.length(); ++i) {
+    const char16_t unit = goods.charAt(i);
+    if (isDigitUnit(unit)) {
+      ++digits;
+    } else if (unit != u' ') {
+      return false;
+    }
+  }
+  if (digits == 0 || digits > 8) return false;
+  try {
+    const int32_t first = fields.text(0).toInt32(10);
+    return !((first == 0 || first == 1) && goods.toInt32(10) == 1);
+  } catch (const Exception&) {
+    return true;
+  }
+}
+
 // The columns up to SZAORSZ that a line of `count` fields does not reach, as the header spells them.
 EntryReason missingColumns(const RunContext& run, std::size_t count) {
   EntryReason reason{Reason::EmptyColumns, {}};
@@ -198,11 +221,15 @@ LineOutcome handleItemLine(RunContext& run, const LineFields& fields) {
     reportItemLine(run, message::kLineBreakInItemCell);
     return LineOutcome::Continue;
   }
-  // One or two fields: a repeated chapter line or a stray note. Three or four: a goods line cut short.
+  // One or two fields: a repeated chapter line or a stray note, unless a goods code stands where a goods
+  // line has it. Three or four: a goods line cut short.
   if (fields.count < 3) {
     const std::size_t column = cellHoldingAGoodsLine(fields);
-    if (column < fields.count) reportItemCell(run, message::kSemicolonInCell, column, fields.text(column));
-    return LineOutcome::Continue;
+    if (column < fields.count) {
+      reportItemCell(run, message::kSemicolonInCell, column, fields.text(column));
+      return LineOutcome::Continue;
+    }
+    if (!isGoodsCodeAlone(fields)) return LineOutcome::Continue;
   }
   if (fields.count < 5) {
     reportItemLine(run, message::kIncompleteItemLine, missingColumns(run, fields.count));

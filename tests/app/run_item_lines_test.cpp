@@ -48,6 +48,14 @@ TEST(Run, NoIncompleteOrGarbledDeclarationIsASuccess) {
        entry(5, kIncompleteItem, notFilledIn("FTA, SZAORSZ")) +
            entry(7, kIncompleteItem, notFilledIn("SZAORSZ")) +
            entry(8, kInvalidNumber, cell("KGM", "x") + letter("x"))},
+      {"two-field item lines: a goods code alone is reported; chapter lines, notes and row numbers are not",
+       kOpening2012 +
+           "1;1;1;AT;CN;1\r\n1;1\r\n0;1\r\n7\r\nK\xC3\xA9sz\xC3\xADtette;Kiss Anna\r\n7;8471300\r\n"
+           ";8471 30 00\r\nOldal;2\r\n",
+       false,
+       entry(9, kIncompleteItem, notFilledIn("UKOD, FTA, SZAORSZ")) +
+           entry(10, kIncompleteItem, notFilledIn("UKOD, FTA, SZAORSZ")) +
+           entry(11, kIncompleteItem, notFilledIn("UKOD, FTA, SZAORSZ"))},
       {"an error value as the first field is not a comment",
        kOpening2012 + "#HI\xC3\x81NYZIK;8471300;11;DE;CN;5\r\n#N/A\r\n#n/a;1;1;DE;CN;x\r\n", false,
        entry(4, spreadsheetError("#HIÁNYZIK"), cell("T_SORSZ", "#HIÁNYZIK"))},

@@ -242,6 +242,12 @@ CASES = [
                 "a semicolon, which the declaration file cannot hold.", "D4", "D;E"),
             (5, "A tételsor egyik cellájában sortörés áll; ellenőrizze az idézőjeleket.\r\nA cell of the item "
                 "line holds a line break; check the quotes."))),
+    ("a row of only its number and goods code is reported; a signature and prepared rows are not",
+     [("június", declaration(items=[*ITEMS, [3, 94036090], [4], ["Készítette", "Kovács Ödön"]]))],
+     (), SAVES,
+     report((6, "Hiányos tételsor: legalább TEKOD, UKOD, RTA/FTA és SZAORSZ kell.\r\nIncomplete item line: "
+                "TEKOD, UKOD, RTA/FTA and SZAORSZ are needed at least.\r\n Oka: nincs kitöltve: UKOD, RTA, "
+                "SZAORSZ\r\nReason: not filled in: UKOD, RTA, SZAORSZ"))),
     ("a hidden row",
      [("június", declaration(items=[*ITEMS, Row(*ITEM3, visibility="collapse")]))],
      (), SAVES, report((6, HIDDEN_ROW))),
