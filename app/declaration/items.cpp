@@ -86,16 +86,9 @@ void addColumn(EntryReason& reason, const char* column) {
 bool isGoodsCodeAlone(const LineFields& fields) {
   if (fields.count != 2) return false;
   const UString goods = fields.text(TEKOD);
-  uint32_t digits = 0;
-  for (uint32_t i = 0; i < goods.length(); ++i) {
-    const char16_t unit = goods.charAt(i);
-    if (isDigitUnit(unit)) {
-      ++digits;
-    } else if (unit != u' ') {
-      return false;
-    }
-  }
-  if (digits == 0 || digits > 8) return false;
+  FieldText<char16_t> digits{goods.units(), goods.length()};
+  char16_t room[8];
+  if (!isGoodsCode(digits, room) || digits.length == 0) return false;
   try {
     const int32_t first = fields.text(0).toInt32(10);
     return !((first == 0 || first == 1) && goods.toInt32(10) == 1);
